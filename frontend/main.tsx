@@ -1,0 +1,2 @@
+// Bootstrap: filled in by the front-end core.
+export {};
