@@ -1,0 +1,49 @@
+import { en } from './en';
+import { zhCN, type TextKey } from './zh-CN';
+
+export { en, zhCN, type TextKey };
+
+/** The two languages the settings record keeps. */
+export type Language = 'zh-CN' | 'en';
+
+export const dictionaries: Readonly<Record<Language, Readonly<Record<TextKey, string>>>> = {
+  'zh-CN': zhCN,
+  en,
+};
+
+/**
+ * Looks a text up: English for exactly "en", Chinese for every other value.
+ * A key the dictionary lacks gives undefined (never the key, never the other language).
+ */
+export function translate(language: string | null | undefined, key: TextKey): string;
+export function translate(language: string | null | undefined, key: string): string | undefined;
+export function translate(language: string | null | undefined, key: string): string | undefined {
+  const dictionary: Readonly<Record<string, string>> = language === 'en' ? en : zhCN;
+  // Own keys only: "constructor" or "toString" are not texts.
+  return Object.hasOwn(dictionary, key) ? dictionary[key] : undefined;
+}
+
+/** Binds a language into a one-argument lookup, the form screens use for a whole render. */
+export function bindTranslate(language: string | null | undefined): (key: TextKey) => string {
+  return (key) => translate(language, key);
+}
+
+let languageSource: () => string | null | undefined = () => undefined;
+
+/**
+ * The language of the window's current settings; "zh-CN" while the window holds none.
+ * The settings module plugs its reader in with `setLanguageSource`.
+ */
+export function currentLanguage(): Language {
+  let language: string | null | undefined;
+  try {
+    language = languageSource();
+  } catch {
+    language = undefined;
+  }
+  return language === 'en' ? 'en' : 'zh-CN';
+}
+
+export function setLanguageSource(source: () => string | null | undefined): void {
+  languageSource = source;
+}
