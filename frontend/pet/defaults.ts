@@ -1,0 +1,13 @@
+// Picture addresses the pet code falls back on.
+
+import { API_SERVER_ORIGIN } from '@/core/api/core';
+import catWalkGif from '@/assets/cat-walk.gif';
+
+/** Walk animation of the built-in cats, served by the back end's image host. */
+export const defaultCatGifUrl = `${API_SERVER_ORIGIN}/static/cats/default-walk.gif`;
+
+/** The walk animation that travels inside the application, on the page's own origin. */
+export const localCatGif: string = new URL(
+  catWalkGif,
+  typeof window !== 'undefined' ? window.location.href : 'purrbox://localhost/',
+).href;

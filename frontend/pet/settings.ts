@@ -1,0 +1,277 @@
+// The pet settings record of this window: defaults, normalisation, the serial
+// update queue, publication to this window's listeners, the shell's store and
+// the broadcast to the other window.
+
+import { inShell, shellInvoke, shellListen } from './shellPort';
+import { getPetSettingsLock } from './settingsLock';
+import { defaultCatGifUrl } from './defaults';
+import { setLanguageSource } from '@/core/i18n';
+
+export interface PetPosition {
+  x: number;
+  y: number;
+}
+
+export type PetLanguage = 'zh-CN' | 'en';
+
+export interface PetSettings {
+  visible: boolean;
+  passThrough: boolean;
+  alwaysOnTop: boolean;
+  scale: number;
+  opacity: number;
+  hideOnHover: boolean;
+  hideOnHoverDelay: number;
+  keepInScreen: boolean;
+  position: PetPosition | null;
+  autoAcceptPetRequests: boolean;
+  taskbarVisible: boolean;
+  trayVisible: boolean;
+  language: PetLanguage;
+  desktopCatId: string;
+  desktopCatGifUrl: string;
+  desktopCatSleepGifUrl: string;
+  desktopCatCuteGifUrl: string;
+  /** Fields the record does not know (the legacy `desktopPublicCatId` among them) ride along. */
+  [extra: string]: unknown;
+}
+
+export type PetSettingsPatch = Partial<PetSettings>;
+export type PetSettingsListener = (settings: PetSettings) => void;
+
+export const firstBuiltInCatId = '00000000-0000-0000-0000-000000000001';
+
+export const defaultPetSettings: Readonly<PetSettings> = Object.freeze({
+  visible: true,
+  passThrough: false,
+  alwaysOnTop: true,
+  scale: 100,
+  opacity: 100,
+  hideOnHover: false,
+  hideOnHoverDelay: 0,
+  keepInScreen: true,
+  position: null,
+  autoAcceptPetRequests: false,
+  taskbarVisible: false,
+  trayVisible: true,
+  language: 'zh-CN',
+  desktopCatId: firstBuiltInCatId,
+  desktopCatGifUrl: defaultCatGifUrl,
+  desktopCatSleepGifUrl: '',
+  desktopCatCuteGifUrl: '',
+});
+
+export const petSettingsStorePath = 'pet-settings.json';
+export const petSettingsKey = 'settings';
+export const petSettingsChangedEvent = 'pet-settings-changed';
+
+// ---- pure rules ------------------------------------------------------------
+
+/** Numeric conversion that never throws (a symbol gives NaN). */
+function toNumber(value: unknown): number {
+  try {
+    return Number(value);
+  } catch {
+    return Number.NaN;
+  }
+}
+
+/** Nearest integer, halves going up. */
+function roundHalfUp(n: number): number {
+  return Math.round(n);
+}
+
+function clampPercent(value: unknown, min: number, max: number, fallback: number): number {
+  const n = toNumber(value);
+  // A value with no numeric reading keeps the record valid with the default.
+  if (Number.isNaN(n)) return fallback;
+  return Math.min(max, Math.max(min, roundHalfUp(n)));
+}
+
+export function clampScale(value: unknown): number {
+  return clampPercent(value, 1, 500, defaultPetSettings.scale);
+}
+
+export function clampOpacity(value: unknown): number {
+  return clampPercent(value, 10, 100, defaultPetSettings.opacity);
+}
+
+function normalizeHoverDelay(value: unknown): number {
+  if (value === undefined || value === null) return 0;
+  const n = toNumber(value);
+  // Infinity cannot be stored as JSON and NaN is no delay: both count as 0.
+  if (!Number.isFinite(n)) return 0;
+  return Math.max(0, n);
+}
+
+/** Side of the square cat window in logical pixels. */
+export function petWindowSide(scale: unknown): number {
+  return Math.max(160, roundHalfUp((320 * clampScale(scale)) / 100));
+}
+
+function isNonEmptyText(value: unknown): value is string {
+  return typeof value === 'string' && value !== '';
+}
+
+function ownFields(value: unknown): Record<string, unknown> {
+  if (typeof value !== 'object' || value === null || Array.isArray(value)) return {};
+  return value as Record<string, unknown>;
+}
+
+export function normalizePetSettings(input?: unknown): PetSettings {
+  // Spread, not Object.assign: a stored "__proto__" member stays a plain field.
+  const merged: Record<string, unknown> = { ...defaultPetSettings, ...ownFields(input) };
+  return {
+    ...merged,
+    visible: merged.visible as boolean,
+    passThrough: merged.passThrough as boolean,
+    alwaysOnTop: merged.alwaysOnTop as boolean,
+    scale: clampScale(merged.scale),
+    opacity: clampOpacity(merged.opacity),
+    hideOnHover: merged.hideOnHover as boolean,
+    hideOnHoverDelay: normalizeHoverDelay(merged.hideOnHoverDelay),
+    keepInScreen: merged.keepInScreen as boolean,
+    position: merged.position === undefined ? null : (merged.position as PetPosition | null),
+    autoAcceptPetRequests: Boolean(merged.autoAcceptPetRequests),
+    taskbarVisible: Boolean(merged.taskbarVisible),
+    trayVisible: merged.trayVisible !== false,
+    language: merged.language === 'en' ? 'en' : 'zh-CN',
+    desktopCatId: isNonEmptyText(merged.desktopCatId)
+      ? merged.desktopCatId
+      : isNonEmptyText(merged.desktopPublicCatId)
+        ? merged.desktopPublicCatId
+        : firstBuiltInCatId,
+    desktopCatGifUrl: isNonEmptyText(merged.desktopCatGifUrl)
+      ? merged.desktopCatGifUrl
+      : defaultCatGifUrl,
+    desktopCatSleepGifUrl:
+      typeof merged.desktopCatSleepGifUrl === 'string' ? merged.desktopCatSleepGifUrl : '',
+    desktopCatCuteGifUrl:
+      typeof merged.desktopCatCuteGifUrl === 'string' ? merged.desktopCatCuteGifUrl : '',
+  };
+}
+
+// ---- module state (one per page) --------------------------------------------
+
+let current: PetSettings = { ...defaultPetSettings };
+const subscribers = new Set<PetSettingsListener>();
+let petSettingsStore: Promise<number> | undefined;
+let queueTail: Promise<unknown> = Promise.resolve();
+
+export function getPetSettings(): PetSettings {
+  return current;
+}
+
+// Translated texts outside React (server error toasts) follow this record.
+setLanguageSource(() => current.language);
+
+export function subscribePetSettings(listener: PetSettingsListener): () => void {
+  subscribers.add(listener);
+  listener(current);
+  return () => {
+    subscribers.delete(listener);
+  };
+}
+
+export function publishPetSettings(settings: PetSettings): void {
+  current = settings;
+  for (const listener of [...subscribers]) listener(settings);
+}
+
+// The open request goes out on first use; its result (a failure too) is kept
+// for the life of the page.
+function openStore(): Promise<number> {
+  if (!petSettingsStore) {
+    petSettingsStore = shellInvoke<number>('plugin:store|load', { path: petSettingsStorePath });
+    petSettingsStore.catch(() => {});
+  }
+  return petSettingsStore;
+}
+
+async function readStoredValue(): Promise<unknown> {
+  const rid = await openStore();
+  const answer = await shellInvoke<[unknown, boolean]>('plugin:store|get', {
+    rid,
+    key: petSettingsKey,
+  });
+  return Array.isArray(answer) && answer[1] === true ? answer[0] : undefined;
+}
+
+async function writeStoredValue(settings: PetSettings): Promise<void> {
+  const rid = await openStore();
+  await shellInvoke('plugin:store|set', { rid, key: petSettingsKey, value: settings });
+  await shellInvoke('plugin:store|save', { rid });
+}
+
+export async function loadPetSettings(): Promise<PetSettings> {
+  if (!inShell()) {
+    publishPetSettings(current);
+    return current;
+  }
+  let loaded: PetSettings;
+  try {
+    loaded = normalizePetSettings(await readStoredValue());
+  } catch {
+    loaded = { ...defaultPetSettings };
+  }
+  publishPetSettings(loaded);
+  return loaded;
+}
+
+export async function readStoredPetSettings(): Promise<PetSettings> {
+  if (!inShell()) return current;
+  try {
+    const stored = await readStoredValue();
+    if (!stored) return current;
+    return normalizePetSettings({ ...current, ...ownFields(stored) });
+  } catch {
+    return current;
+  }
+}
+
+async function applyUpdate(patch: PetSettingsPatch): Promise<PetSettings> {
+  const base = await readStoredPetSettings();
+  const next = normalizePetSettings({ ...base, ...ownFields(patch) });
+  publishPetSettings(next);
+  if (inShell()) {
+    try {
+      await writeStoredValue(next);
+    } catch {
+      // The record lives on in memory; the next update stores it again.
+    }
+    // Broadcast under the lock as well, so that the windows hear the records
+    // in the order in which they were stored.
+    try {
+      await shellInvoke('plugin:event|emit', { event: petSettingsChangedEvent, payload: next });
+    } catch {
+      // Nobody else hears of it; their next read of the store catches up.
+    }
+  }
+  return next;
+}
+
+export function updatePetSettings(patch: PetSettingsPatch): Promise<PetSettings> {
+  const lock = getPetSettingsLock();
+  const run = queueTail.then(() => lock(() => applyUpdate(patch)));
+  queueTail = run.catch(() => {});
+  return run;
+}
+
+export async function onPetSettingsChanged(
+  callback: PetSettingsListener,
+): Promise<() => void> {
+  if (!inShell()) return () => {};
+  let stop: (() => Promise<void>) | undefined;
+  try {
+    stop = await shellListen(petSettingsChangedEvent, (payload) => {
+      const settings = normalizePetSettings(payload);
+      publishPetSettings(settings);
+      callback(settings);
+    });
+  } catch {
+    return () => {};
+  }
+  return () => {
+    stop?.().catch(() => {});
+  };
+}
