@@ -1,0 +1,2 @@
+/** The program's own icon picture (1024 × 1024), shown by the account pages and for a guest. */
+export const appIconUrl: string = new URL('../../assets/app-icon.png', import.meta.url).href;

@@ -1,0 +1,44 @@
+import { Link } from '@tanstack/react-router';
+import { ConsoleButton } from '@/core/components/ConsoleButton';
+import { windowHomePath } from './home';
+
+interface ProblemPageProps {
+  testId: string;
+  heading: string;
+  text: string;
+  button: string;
+  buttonClassName?: string;
+}
+
+function ProblemPage({ testId, heading, text, button, buttonClassName }: ProblemPageProps) {
+  // Home is the window's own page: the preference window never gets the cat.
+  const home = windowHomePath();
+  return (
+    <div className="flex min-h-screen flex-col items-center justify-center p-4" data-testid={testId}>
+      <div className="flex flex-col items-center">
+        <h1 className="text-6xl font-bold md:text-8xl">{heading}</h1>
+        <p className="text-2xl font-bold">Oops!</p>
+      </div>
+      <p className="text-center text-muted-foreground">{text}</p>
+      <ConsoleButton asChild className={buttonClassName}>
+        <Link to={home}>{button}</Link>
+      </ConsoleButton>
+    </div>
+  );
+}
+
+export function NotFoundPage() {
+  return (
+    <ProblemPage
+      testId="not-found"
+      heading="404"
+      text="The page you are looking for was not found."
+      button="Go Back"
+      buttonClassName="mt-4"
+    />
+  );
+}
+
+export function ErrorPage() {
+  return <ProblemPage testId="error-component" heading="Error" text="Something went wrong. Please try again." button="Go Home" />;
+}
