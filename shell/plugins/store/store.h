@@ -1,0 +1,122 @@
+// The key-value store kept in JSON files under the application's config folder. One Store per
+// file, shared by every window that opens the same path; changes are saved by a debounce timer,
+// by an explicit save, and once more when the application exits.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace purrbox::store {
+
+class StoreError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// One-shot timers. The shell runs them on its main loop; tests drive them by hand.
+class Scheduler {
+ public:
+  using TimerId = std::uint64_t;  // 0 is never a valid id
+  virtual ~Scheduler() = default;
+  virtual TimerId call_after(std::chrono::milliseconds delay, std::function<void()> fn) = 0;
+  // Cancelling a timer that already ran or was cancelled does nothing.
+  virtual void cancel(TimerId id) = 0;
+};
+
+inline constexpr std::chrono::milliseconds kDefaultSaveDelay{100};
+// Deeper values are refused: writing and reading them back recurses once per level.
+inline constexpr int kMaxDepth = 512;
+
+struct StoreOptions {
+  nlohmann::json defaults = nlohmann::json::object();
+  std::optional<std::chrono::milliseconds> auto_save = kDefaultSaveDelay;  // nullopt: off
+
+  // The page's options: {"defaults"?: object, "autoSave"?: bool | milliseconds}; null or absent
+  // gives the defaults. Throws StoreError for anything else.
+  static StoreOptions from_json(const nlohmann::json& options);
+};
+
+// Maps a page's store path to a file under base. Refuses, with StoreError, empty paths, ".." parts,
+// absolute paths outside base, the folder itself, and paths that leave base through a symlink.
+std::filesystem::path resolve_store_path(const std::filesystem::path& base, std::string_view path);
+
+class Store : public std::enable_shared_from_this<Store> {
+ public:
+  // Reads file: a missing or empty file gives an empty store (then the defaults); a damaged one is
+  // renamed aside (".corrupt" suffix) and also gives an empty store. base is the folder the file
+  // must stay in, checked again before every save.
+  static std::shared_ptr<Store> open(std::filesystem::path base, std::filesystem::path file,
+                                     Scheduler& scheduler, StoreOptions options);
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  const std::filesystem::path& file() const { return file_; }
+
+  // [value, exists]; the value is null when the key is missing.
+  std::pair<nlohmann::json, bool> get(const std::string& key) const;
+  void set(const std::string& key, nlohmann::json value);
+  bool has(const std::string& key) const;
+  bool erase(const std::string& key);  // true when the key was there
+  void clear();                        // no keys at all
+  void reset();                        // back to the defaults
+  std::vector<std::string> keys() const;
+  std::vector<nlohmann::json> values() const;
+  std::vector<std::pair<std::string, nlohmann::json>> entries() const;
+  std::size_t length() const;
+
+  // Reads the file again, dropping unsaved changes. A missing file empties the store; a damaged
+  // one throws StoreError and leaves both the store and the file as they are.
+  void reload();
+  // Cancels a pending timed save and writes the file now. Throws StoreError.
+  void save();
+
+ private:
+  Store(std::filesystem::path base, std::filesystem::path file, Scheduler& scheduler,
+        StoreOptions options);
+  void changed_locked();  // restarts the save timer
+  void save_locked();
+  void cancel_timer_locked();
+
+  const std::filesystem::path base_;
+  const std::filesystem::path file_;
+  Scheduler& scheduler_;
+  const StoreOptions options_;
+  mutable std::mutex mutex_;
+  nlohmann::json values_ = nlohmann::json::object();
+  Scheduler::TimerId timer_ = 0;
+};
+
+// Every store of the application, by file; the same path always gives the same Store.
+class StoreCollection {
+ public:
+  StoreCollection(std::filesystem::path base, Scheduler& scheduler);
+
+  const std::filesystem::path& base() const { return base_; }
+  // Opens the store for path, or gives the one already open (whose options then stay).
+  std::shared_ptr<Store> load(std::string_view path, const StoreOptions& options = {});
+  // The open store for path, or nullptr. Throws StoreError for a refused path.
+  std::shared_ptr<Store> find(std::string_view path) const;
+  // Saves every open store; failures go to the log, never to the caller.
+  void save_all() noexcept;
+
+ private:
+  const std::filesystem::path base_;
+  Scheduler& scheduler_;
+  mutable std::mutex mutex_;
+  std::map<std::filesystem::path, std::shared_ptr<Store>> stores_;
+};
+
+}  // namespace purrbox::store

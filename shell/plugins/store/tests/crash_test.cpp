@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "store.h"
+#include "temp_dir.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using purrbox::store::testing::read_text;
+using purrbox::store::testing::TempDir;
+
+namespace {
+
+struct WriterRun {
+  long long last_ack = 0;  // 0 when the writer acknowledged nothing
+  long long acks = 0;
+};
+
+// Starts the writer, kills it with SIGKILL after `after`, and collects what it acknowledged.
+WriterRun run_and_kill(const fs::path& folder, std::chrono::microseconds after) {
+  int out[2];
+  if (::pipe(out) != 0) throw std::runtime_error("pipe");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
+    ::close(out[0]);
+    ::close(out[1]);
+    ::execl(PURRBOX_STORE_CRASH_WRITER, PURRBOX_STORE_CRASH_WRITER, folder.c_str(), "1000000",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  std::this_thread::sleep_for(after);
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  std::string acked;
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(out[0], buf, sizeof buf)) > 0) acked.append(buf, static_cast<std::size_t>(n));
+  ::close(out[0]);
+  EXPECT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself: " << status;
+  WriterRun run;
+  std::size_t start = 0;
+  for (std::size_t nl; (nl = acked.find('\n', start)) != std::string::npos; start = nl + 1) {
+    run.last_ack = std::stoll(acked.substr(start, nl - start));
+    ++run.acks;
+  }
+  return run;
+}
+
+TEST(StoreCrash, KilledWriterLeavesLastOrNextValue) {
+  TempDir tmp;
+  const auto seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> delay_us(2000, 60000);
+
+  long long stored = 0;  // the value found after the previous kill
+  long long saves = 0;
+  for (int round = 0; round < 40 && !HasFailure(); ++round) {
+    const WriterRun run = run_and_kill(tmp.path(), std::chrono::microseconds(delay_us(rng)));
+    saves += run.acks;
+    const fs::path file = tmp.path() / "crash.json";
+    if (!fs::exists(file)) {
+      ASSERT_EQ(stored, 0) << "the file vanished in round " << round;
+      ASSERT_EQ(run.acks, 0) << "acknowledged saves but no file, round " << round;
+      continue;
+    }
+    const std::string text = read_text(file);
+    json v;
+    ASSERT_NO_THROW(v = json::parse(text)) << "round " << round << ":\n" << text.substr(0, 200);
+    const long long n = v.at("n").get<long long>();
+    const long long acked = run.acks > 0 ? run.last_ack : stored;
+    EXPECT_TRUE(n == acked || n == acked + 1) << "round " << round << ": file " << n << ", acked " << acked;
+    EXPECT_EQ(v.at("pad").get<std::string>(), std::string(16384, static_cast<char>('a' + n % 26)));
+    stored = n;
+  }
+  EXPECT_GT(saves, 200) << "too few saves to mean anything";
+}
+
+}  // namespace

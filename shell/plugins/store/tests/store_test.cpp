@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "fake_scheduler.h"
+#include "json_layout.h"
+#include "store.h"
+#include "temp_dir.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using namespace std::chrono_literals;
+using purrbox::store::StoreCollection;
+using purrbox::store::StoreError;
+using purrbox::store::StoreOptions;
+using purrbox::store::testing::FakeScheduler;
+using purrbox::store::testing::read_text;
+using purrbox::store::testing::TempDir;
+using purrbox::store::testing::write_text;
+
+namespace {
+
+class StoreTest : public ::testing::Test {
+ protected:
+  TempDir tmp;
+  fs::path base = tmp.path() / "config" / "com.purrbox.desktop";
+  FakeScheduler clock;
+  StoreCollection stores{base, clock};
+};
+
+// Each case's values, in a form the file must not keep (2.0, -0.0, \/ and \u escapes, keys out of
+// order), saved through the store and compared byte for byte with a file written by hand.
+TEST_F(StoreTest, SavedFileMatchesGoldenLayout) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"empty", R"({})"},
+      {"settings", R"({"settings": {"visible": true, "passThrough": false, "alwaysOnTop": true,
+        "scale": 125, "opacity": 100, "hideOnHover": false, "hideOnHoverDelay": 0.5,
+        "keepInScreen": true, "position": {"y": -8, "x": 1520}, "autoAcceptPetRequests": false,
+        "taskbarVisible": false, "trayVisible": true, "language": "zh-CN",
+        "desktopCatId": "00000000-0000-0000-0000-000000000001", "desktopPublicCatId": "abc",
+        "desktopCatGifUrl": "https://img.example/cat/walk.gif", "desktopCatSleepGifUrl": "",
+        "desktopCatCuteGifUrl": ""}})"},
+      {"nested", R"({"d": {"e": {"f": {}}}, "c": [1, {"k": null}, ["x"]], "b": [], "a": {}})"},
+      {"escapes", R"({"s": "quote\" back\\ slash\/ \b\f\n\r\t \u0001\u001F\u0000 )"
+                  "\x7f"
+                  R"(", "tab\tkey": 1})"},
+      {"non_ascii", R"({"文字": "猫咪 \u00e9 \ud83d\ude3a", "z": 1, "é": 2, "A": 3})"},
+      {"numbers", R"({"n": {"int": 100, "negWhole": -3, "wholeFloat": 2.0, "half": 0.5,
+        "sum": 0.30000000000000004, "big": 1e21, "bigWhole": 1.2345678901234568e20,
+        "tiny": 15e-8, "small": 1e-6, "maxU64": 18446744073709551615,
+        "minI64": -9223372036854775808, "negFloat": -2.5, "negZero": -0.0,
+        "wholeHuge": 1e300}})"},
+  };
+  for (const auto& [name, input] : cases) {
+    SCOPED_TRACE(name);
+    const json values = json::parse(input);
+    auto store = stores.load(std::string(name) + ".json");
+    for (const auto& [k, v] : values.items()) store->set(k, v);
+    store->save();
+    const std::string golden = read_text(fs::path(PURRBOX_STORE_GOLDEN_DIR) / (std::string(name) + ".json"));
+    ASSERT_FALSE(golden.empty());
+    EXPECT_EQ(read_text(base / (std::string(name) + ".json")), golden);
+    // What the file holds reads back as what was stored (-0 aside, which JSON text cannot keep).
+    if (std::string(name) != "numbers") {
+      EXPECT_EQ(json::parse(golden), values);
+    }
+  }
+}
+
+TEST(StoreLayout, NumbersReadBackExactly) {
+  const double samples[] = {0.1, 1.0 / 3, 123.456, 5e-324, 1.7976931348623157e308, 1e20, 1e21,
+                            -1e-7, 4.35, 9007199254740992.0, 2.5e-6, 1e-6, 1e6, -7.0};
+  for (const double d : samples) {
+    const std::string text = purrbox::store::format_number(d);
+    EXPECT_EQ(json::parse(text).get<double>(), d) << text;
+    if (std::abs(d) < 1e21 && d == std::trunc(d)) {
+      EXPECT_EQ(text.find_first_of(".e"), std::string::npos) << text;
+    }
+  }
+}
+
+TEST_F(StoreTest, OnePathIsOneStoreForEveryCaller) {
+  // The two windows each open the store, one by a relative and one by an absolute path.
+  auto from_main = stores.load("pet-settings.json");
+  auto from_preference = stores.load((base / "./pet-settings.json").string(),
+                                     StoreOptions::from_json({{"autoSave", false}}));
+  ASSERT_EQ(from_main, from_preference);
+  EXPECT_EQ(stores.find("pet-settings.json"), from_main);
+  EXPECT_EQ(stores.find("other.json"), nullptr);
+
+  from_main->set("settings", {{"scale", 125}});
+  EXPECT_EQ(from_preference->get("settings"), std::pair(json{{"scale", 125}}, true));
+  EXPECT_EQ(from_preference->get("missing"), std::pair(json(nullptr), false));
+  EXPECT_TRUE(from_preference->erase("settings"));
+  EXPECT_FALSE(from_main->has("settings"));
+  EXPECT_FALSE(from_main->erase("settings"));
+}
+
+TEST_F(StoreTest, QueriesResetAndClear) {
+  auto store = stores.load("s.json", StoreOptions::from_json({{"defaults", {{"a", 1}}}}));
+  EXPECT_EQ(store->get("a"), std::pair(json(1), true));
+  store->set("b", "two");
+  store->set("a", 3);
+  EXPECT_EQ(store->keys(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(store->values(), (std::vector<json>{3, "two"}));
+  EXPECT_EQ(store->entries().at(1), std::pair(std::string("b"), json("two")));
+  EXPECT_EQ(store->length(), 2u);
+  store->reset();
+  EXPECT_EQ(store->entries(), (std::vector<std::pair<std::string, json>>{{"a", 1}}));
+  store->clear();
+  EXPECT_EQ(store->length(), 0u);
+  EXPECT_THROW(StoreOptions::from_json({{"autoSave", "soon"}}), StoreError);
+  EXPECT_THROW(StoreOptions::from_json({{"defaults", 3}}), StoreError);
+}
+
+TEST_F(StoreTest, SetSavesAfterQuietPeriodAndExplicitSaveCancelsTimer) {
+  auto store = stores.load("pet-settings.json");
+  const fs::path file = base / "pet-settings.json";
+  store->set("k", 1);
+  clock.advance(60ms);
+  store->set("k", 2);  // restarts the 100 ms wait
+  clock.advance(99ms);
+  EXPECT_FALSE(fs::exists(file));
+  clock.advance(1ms);
+  EXPECT_EQ(read_text(file), "{\n  \"k\": 2\n}");
+  EXPECT_EQ(clock.pending(), 0u);
+
+  store->set("k", 3);
+  store->save();
+  EXPECT_EQ(clock.pending(), 0u);
+  EXPECT_EQ(read_text(file), "{\n  \"k\": 3\n}");
+  // Deleting, clearing and resetting are changes too.
+  store->erase("k");
+  EXPECT_EQ(clock.pending(), 1u);
+  clock.advance(100ms);
+  EXPECT_EQ(read_text(file), "{}");
+
+  auto manual = stores.load("manual.json", StoreOptions::from_json({{"autoSave", false}}));
+  manual->set("k", 1);
+  EXPECT_EQ(clock.pending(), 0u);
+}
+
+TEST_F(StoreTest, ExitSavesEveryOpenStore) {
+  auto a = stores.load("a.json");
+  auto b = stores.load("deep/er/b.json", StoreOptions::from_json({{"autoSave", false}}));
+  a->set("x", true);
+  b->set("y", false);
+  stores.save_all();
+  EXPECT_EQ(clock.pending(), 0u);
+  EXPECT_EQ(read_text(base / "a.json"), "{\n  \"x\": true\n}");
+  EXPECT_EQ(read_text(base / "deep/er/b.json"), "{\n  \"y\": false\n}");
+  // Nothing is left beside the files.
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& e : fs::recursive_directory_iterator(base)) ++n;
+  EXPECT_EQ(n, 4u);  // a.json, deep, deep/er, deep/er/b.json
+}
+
+TEST_F(StoreTest, DamagedFileOpensEmptyAndIsKeptAside) {
+  const std::pair<const char*, const char*> damaged[] = {
+      {"torn.json", "{\n  \"settings\": {\n    \"sca"}, {"array.json", "[1, 2]"},
+      {"binary.json", "\xff\xfe{}"}, {"number.json", "42"},
+  };
+  for (const auto& [name, text] : damaged) {
+    SCOPED_TRACE(name);
+    write_text(base / name, text);
+    auto store = stores.load(name);
+    EXPECT_EQ(store->length(), 0u);
+    EXPECT_EQ(read_text(base / (std::string(name) + ".corrupt")), text);
+    store->set("k", 1);
+    store->save();
+    EXPECT_EQ(read_text(base / name), "{\n  \"k\": 1\n}");
+  }
+  // A second damaged copy does not replace the first one kept.
+  write_text(base / "twice.json", "first");
+  write_text(base / "twice.json.corrupt", "older");
+  stores.load("twice.json");
+  EXPECT_EQ(read_text(base / "twice.json.corrupt"), "older");
+  EXPECT_EQ(read_text(base / "twice.json.corrupt-1"), "first");
+
+  // An empty file is simply empty.
+  write_text(base / "empty.json", "");
+  EXPECT_EQ(stores.load("empty.json")->length(), 0u);
+  EXPECT_FALSE(fs::exists(base / "empty.json.corrupt"));
+}
+
+TEST_F(StoreTest, ReloadReadsTheFileButKeepsValuesWhenItIsDamaged) {
+  auto store = stores.load("r.json");
+  store->set("k", 1);
+  store->save();
+  store->set("k", 2);
+  store->reload();
+  EXPECT_EQ(store->get("k").first, 1);
+  EXPECT_EQ(clock.pending(), 0u);  // the dropped change is not saved later either
+
+  write_text(base / "r.json", "{oops");
+  EXPECT_THROW(store->reload(), StoreError);
+  EXPECT_EQ(store->get("k").first, 1);
+  EXPECT_EQ(read_text(base / "r.json"), "{oops");
+
+  fs::remove(base / "r.json");
+  store->reload();
+  EXPECT_EQ(store->length(), 0u);
+}
+
+TEST_F(StoreTest, ExistingFileIsRead) {
+  write_text(base / "pet-settings.json", "{\"settings\": {\"scale\": 150}, \"n\": 1.0}");
+  auto store = stores.load("pet-settings.json", StoreOptions::from_json({{"defaults", {{"n", 0}, {"d", 1}}}}));
+  EXPECT_EQ(store->get("settings").first, (json{{"scale", 150}}));
+  EXPECT_EQ(store->get("n").first, 1.0);  // the file wins over the defaults
+  EXPECT_EQ(store->get("d").first, 1);
+}
+
+TEST_F(StoreTest, PathsOutsideTheFolderAreRefused) {
+  const fs::path outside = tmp.path() / "outside";
+  fs::create_directories(outside);
+  fs::create_directories(base);
+  fs::create_directory_symlink(outside, base / "escape");
+  write_text(outside / "secret.json", "{\"secret\": 1}");
+  fs::create_symlink(outside / "secret.json", base / "linked.json");
+
+  const std::string refused[] = {
+      "",
+      ".",
+      "../x.json",
+      "a/../../x.json",
+      "a/../b.json",  // never climbs out, but ".." is refused outright
+      "/etc/passwd",
+      outside.string() + "/x.json",
+      base.string(),
+      base.string() + "/",
+      base.string() + "-other/x.json",  // a sibling folder that shares the name as a prefix
+      "escape/x.json",
+      "linked.json",
+      std::string("a\0b", 3),
+  };
+  for (const auto& p : refused) {
+    SCOPED_TRACE(p);
+    try {
+      stores.load(p);
+      ADD_FAILURE() << "accepted";
+    } catch (const StoreError& e) {
+      EXPECT_NE(std::string(e.what()), "");
+    }
+  }
+  EXPECT_EQ(read_text(outside / "secret.json"), "{\"secret\": 1}");
+
+  // A symlink put in place after opening is caught at save time.
+  auto store = stores.load("later/s.json");
+  fs::create_directory_symlink(outside, base / "later");
+  store->set("k", 1);
+  EXPECT_THROW(store->save(), StoreError);
+  EXPECT_FALSE(fs::exists(outside / "s.json"));
+}
+
+TEST_F(StoreTest, TooDeepValueIsRefusedAndNothingChanges) {
+  json deep = 1;
+  for (int i = 0; i < purrbox::store::kMaxDepth + 1; ++i) deep = json::array({std::move(deep)});
+  auto store = stores.load("s.json");
+  EXPECT_THROW(store->set("k", deep), StoreError);
+  EXPECT_FALSE(store->has("k"));
+  EXPECT_EQ(clock.pending(), 0u);
+}
+
+TEST_F(StoreTest, FailedSaveIsReportedAndLeavesNoTemporaryFile) {
+  auto store = stores.load("x/s.json");
+  store->set("k", 1);
+  // Something that cannot be replaced stands where the file goes.
+  fs::create_directories(base / "x/s.json/inside");
+  EXPECT_THROW(store->save(), StoreError);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(base / "x")) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"s.json"});
+  // The timed save does not throw into the loop either.
+  store->set("k", 2);
+  clock.advance(100ms);
+}
+
+}  // namespace
