@@ -1,0 +1,20 @@
+#pragma once
+// Lays out a perfect-hash table over a set of distinct keys (build time and tests only).
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace purrbox {
+
+struct BuiltPerfectHash {
+  std::uint64_t seed = 0;
+  std::vector<std::uint32_t> pilots;
+  std::vector<std::uint32_t> slots;  // index into the key list, or kEmptySlot
+};
+
+// std::nullopt when the keys are not distinct. An empty key list gives an empty table.
+std::optional<BuiltPerfectHash> build_perfect_hash(const std::vector<std::string_view>& keys);
+
+}  // namespace purrbox
