@@ -1,0 +1,160 @@
+// What a page test file imports: `test` to declare a test, and the fixture each test receives.
+//
+//   import { test, assert } from '<relative>/tests/e2e/harness.mjs';
+//   test('the cat page loads', async (t) => {
+//     const page = await t.browserPage();          // outside the shell
+//     await page.goto(t.url('/'));
+//     const { main, preference } = await t.shellWindows();   // two windows of one shell
+//   });
+//
+// Tests run one at a time against one build, one back end (reset before each test) and one
+// browser; every context a test opens is closed after it.
+import assert from 'node:assert/strict';
+import { mkdir } from 'node:fs/promises';
+import path from 'node:path';
+import { BLANK_PATH } from './static-server.mjs';
+
+export { assert };
+
+const registry = [];
+let currentFile = '';
+
+/** Declares a page test. `options.timeout` in ms (default 30000). */
+export function test(name, fn, options = {}) {
+  registry.push({ file: currentFile, name, fn, timeout: options.timeout ?? 30000 });
+}
+
+export function _setCurrentFile(file) {
+  currentFile = file;
+}
+
+export function _registeredTests() {
+  return registry;
+}
+
+/** Polls `probe` until it returns a truthy value (answered) or the time runs out. */
+export async function waitFor(probe, { timeout = 5000, interval = 25, message = 'condition' } = {}) {
+  const end = Date.now() + timeout;
+  let last;
+  for (;;) {
+    try {
+      last = await probe();
+      if (last) return last;
+    } catch (error) {
+      last = error;
+    }
+    if (Date.now() > end) throw new Error(`timed out waiting for ${message}${last instanceof Error ? `: ${last.message}` : ''}`);
+    await new Promise((r) => setTimeout(r, interval));
+  }
+}
+
+/**
+ * The fixture of one test. `env` holds what the runner started: browser, app origin, back end,
+ * the shell stand-in's install script and the screenshot folder.
+ */
+export class TestContext {
+  constructor(env, testName) {
+    this.env = env;
+    this.testName = testName;
+    this.backend = env.backend;
+    this.appOrigin = env.appOrigin;
+    this.contexts = [];
+    this.pages = [];
+  }
+
+  /** The full URL of an app path. */
+  url(pathname = '/') {
+    return this.appOrigin + pathname;
+  }
+
+  async newContext(options = {}) {
+    const context = await this.env.browser.newContext({ viewport: options.viewport ?? { width: 1024, height: 720 }, ...options.contextOptions });
+    this.contexts.push(context);
+    context.on('page', (page) => this.#watch(page));
+    if (options.storage) await this.seedStorage(context, options.storage);
+    return context;
+  }
+
+  #watch(page) {
+    const log = [];
+    page.on('console', (message) => log.push(`[${message.type()}] ${message.text()}`));
+    page.on('pageerror', (error) => log.push(`[pageerror] ${error.message}`));
+    page.e2eLog = log;
+    this.pages.push(page);
+  }
+
+  /** Writes page-local storage of the app's origin before any app page runs. */
+  async seedStorage(context, entries) {
+    const page = await context.newPage();
+    await page.goto(this.url(BLANK_PATH));
+    await page.evaluate((items) => {
+      for (const [key, value] of Object.entries(items)) localStorage.setItem(key, value);
+    }, entries);
+    await page.close();
+  }
+
+  /**
+   * A page outside the shell (an ordinary browser tab), not yet navigated.
+   * options: storage (page-local storage to seed), viewport, clock (install Playwright's fake clock).
+   */
+  async browserPage(options = {}) {
+    const context = await this.newContext(options);
+    const page = await context.newPage();
+    if (options.clock) await page.clock.install();
+    return page;
+  }
+
+  /**
+   * The two windows of one shell: pages "main" and "preference" in one browser context
+   * (shared page-local storage) over one stand-in shell (one store, one event bus).
+   * They are not navigated; `open: true` loads "/" and "/preference" into them.
+   */
+  async shellWindows(options = {}) {
+    const context = await this.newContext(options);
+    const shell = await this.env.installShell(context, options.shell);
+    const main = await context.newPage();
+    await shell.attach(main, 'main');
+    const preference = await context.newPage();
+    await shell.attach(preference, 'preference');
+    if (options.clock) {
+      await main.clock.install();
+      await preference.clock.install();
+    }
+    if (options.open) {
+      await Promise.all([main.goto(this.url('/')), preference.goto(this.url('/preference'))]);
+    }
+    return { context, shell, main, preference };
+  }
+
+  /** One page of the shell with the given label, in a context of its own. */
+  async shellPage(label, options = {}) {
+    const context = await this.newContext(options);
+    const shell = await this.env.installShell(context, options.shell);
+    const page = await context.newPage();
+    await shell.attach(page, label);
+    if (options.clock) await page.clock.install();
+    return page;
+  }
+
+  /** Saves a screenshot under the run's screenshot folder and answers its path. */
+  async screenshot(page, name) {
+    await mkdir(this.env.shotsDir, { recursive: true });
+    const file = path.join(this.env.shotsDir, `${name.replace(/[^\w.-]+/g, '_')}.png`);
+    await page.screenshot({ path: file });
+    return file;
+  }
+
+  /** The console lines and page errors of every page of this test. */
+  logs() {
+    return this.pages.flatMap((p, i) => (p.e2eLog ?? []).map((line) => `page ${i}: ${line}`));
+  }
+
+  async close() {
+    await Promise.allSettled(this.contexts.map((c) => c.close()));
+  }
+}
+
+/** Waits until the app's router has settled on a page: a title set and no pending load. */
+export async function waitForRoute(page, pathname, { timeout = 5000 } = {}) {
+  await page.waitForFunction((p) => location.pathname === p && document.getElementById('root')?.childElementCount > 0, pathname, { timeout });
+}
