@@ -1,24 +1,18 @@
-// The pet modules' one door to the shell. Every call goes through here so
-// that the pet code has a single place that knows how the page reaches the
-// shell.
+// The pet modules' one door to the shell, on the wire contract of the page
+// bridge. Unlike the bridge library, which reads the shell global at every
+// call, this binds the global once, when the module loads: the shell injects
+// it before any page script runs, so a page keeps the shell it was born with,
+// and the units can load two pages ("main" and "preference") side by side in
+// one test process, each with its own global.
 
-export interface ShellGlobal {
-  label: string;
-  invoke(cmd: string, args?: object): Promise<unknown>;
-  transformCallback(cb: (payload: unknown) => void, once?: boolean): number;
-  unregisterCallback(id: number): void;
-}
+import type { ShellGlobal } from '@/shell/core';
 
-declare global {
-  interface Window {
-    __PURRBOX_SHELL__?: ShellGlobal;
-  }
-}
+export type { ShellGlobal };
 
-// The shell injects its global before any page script runs, so it is read
-// once, when this module loads. A page keeps the shell it was born with.
 const bound: ShellGlobal | undefined =
-  typeof window !== 'undefined' ? window.__PURRBOX_SHELL__ : undefined;
+  typeof window !== 'undefined'
+    ? (window as unknown as { __PURRBOX_SHELL__?: ShellGlobal }).__PURRBOX_SHELL__
+    : undefined;
 
 export function inShell(): boolean {
   return bound !== undefined;

@@ -209,7 +209,7 @@ export async function popupCatMenu(options: PetMenuOptions = {}): Promise<void> 
   });
   try {
     if (s.alwaysOnTop === true) await setOnTop(false);
-    await shellInvoke('plugin:menu|popup', { rid: menu.rid, kind: 'Menu' });
+    await shellInvoke('plugin:menu|popup', { rid: menu.rid, kind: 'Menu', window: null, at: null });
   } finally {
     if (s.alwaysOnTop === true) await setOnTop(true);
     release();
@@ -242,8 +242,8 @@ export async function loadTrayIcon(): Promise<number> {
 }
 
 async function findTray(): Promise<number | undefined> {
-  const found = await shellInvoke<[number, string] | null>('plugin:tray|get_by_id', { id: trayId });
-  return Array.isArray(found) ? found[0] : undefined;
+  const rid = await shellInvoke<number | null>('plugin:tray|get_by_id', { id: trayId });
+  return typeof rid === 'number' ? rid : undefined;
 }
 
 async function trayTooltip(): Promise<string> {
@@ -258,7 +258,7 @@ let trayMenu: PetMenu | undefined;
 
 async function setTrayMenu(rid: number, menu: PetMenu): Promise<void> {
   try {
-    await shellInvoke('plugin:tray|set_menu', { rid, value: [menu.rid, menu.kind] });
+    await shellInvoke('plugin:tray|set_menu', { rid, menu: [menu.rid, menu.kind] });
   } catch (err) {
     await menu.close();
     throw err;
@@ -279,7 +279,7 @@ export async function applyTrayVisibility(visible: boolean): Promise<void> {
   if (!inShell()) return;
   const rid = await findTray();
   if (rid === undefined) return;
-  await shellInvoke('plugin:tray|set_visible', { rid, value: visible });
+  await shellInvoke('plugin:tray|set_visible', { rid, visible });
 }
 
 export async function createOrRefreshTray(): Promise<void> {
@@ -288,11 +288,11 @@ export async function createOrRefreshTray(): Promise<void> {
   const existing = await findTray();
   if (existing !== undefined) {
     await refreshTrayMenu();
-    await shellInvoke('plugin:tray|set_visible', { rid: existing, value: s.trayVisible });
-    await shellInvoke('plugin:tray|set_tooltip', { rid: existing, value: await trayTooltip() });
+    await shellInvoke('plugin:tray|set_visible', { rid: existing, visible: s.trayVisible });
+    await shellInvoke('plugin:tray|set_tooltip', { rid: existing, tooltip: await trayTooltip() });
     try {
       const icon = await loadTrayIcon();
-      await shellInvoke('plugin:tray|set_icon', { rid: existing, value: icon });
+      await shellInvoke('plugin:tray|set_icon', { rid: existing, icon });
     } catch {
       // The tray keeps the icon it has.
     }
@@ -321,7 +321,7 @@ export async function createOrRefreshTray(): Promise<void> {
   const old = trayMenu;
   trayMenu = menu;
   await old?.close();
-  await shellInvoke('plugin:tray|set_visible', { rid, value: s.trayVisible });
+  await shellInvoke('plugin:tray|set_visible', { rid, visible: s.trayVisible });
 }
 
 let traySetUp = false;

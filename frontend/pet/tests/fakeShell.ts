@@ -198,24 +198,25 @@ export function createFakeShell() {
         resources.delete(Number(args.rid));
         return null;
       case 'tray|get_by_id':
-        return state.tray && state.tray.options.id === args.id ? [state.tray.rid, args.id] : null;
+        return state.tray && state.tray.options.id === args.id ? state.tray.rid : null;
       case 'tray|new': {
+        if (state.tray && state.tray.options.id === (args.options as { id: string }).id) return [state.tray.rid, state.tray.options.id];
         const options = args.options as Record<string, unknown>;
         const rid = nextId++;
         state.tray = { rid, options, menu: (options.menu as [number, string])[0], visible: true, tooltip: options.tooltip as string };
         return [rid, options.id];
       }
       case 'tray|set_menu':
-        state.tray!.menu = (args.value as [number, string])[0];
+        state.tray!.menu = (args.menu as [number, string])[0];
         return null;
       case 'tray|set_visible':
-        state.tray!.visible = Boolean(args.value);
+        state.tray!.visible = Boolean(args.visible);
         return null;
       case 'tray|set_tooltip':
-        state.tray!.tooltip = String(args.value);
+        state.tray!.tooltip = String(args.tooltip);
         return null;
       case 'tray|set_icon':
-        state.tray!.icon = args.value;
+        state.tray!.icon = args.icon;
         return null;
       case 'process|exit':
         return null;

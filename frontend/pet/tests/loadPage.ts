@@ -6,8 +6,9 @@ import type { ShellGlobal } from '../shellPort';
 
 export async function loadPetPage(shell?: ShellGlobal) {
   vi.resetModules();
-  if (shell) window.__PURRBOX_SHELL__ = shell;
-  else delete window.__PURRBOX_SHELL__;
+  const win = window as unknown as { __PURRBOX_SHELL__?: ShellGlobal };
+  if (shell) win.__PURRBOX_SHELL__ = shell;
+  else delete win.__PURRBOX_SHELL__;
   try {
     const [settings, petWindow, tray, lock, pictures, hook] = await Promise.all([
       import('../settings'),
@@ -19,7 +20,7 @@ export async function loadPetPage(shell?: ShellGlobal) {
     ]);
     return { ...settings, ...petWindow, ...tray, ...lock, ...pictures, ...hook };
   } finally {
-    delete window.__PURRBOX_SHELL__;
+    delete win.__PURRBOX_SHELL__;
   }
 }
 

@@ -139,7 +139,7 @@ describe('tray icon', () => {
     await vi.advanceTimersByTimeAsync(20);
     expect(shell.calls('plugin:tray|set_menu')).toHaveLength(2);
     expect(shell.menuShape(shell.state.tray!.menu!)[5]).toMatchObject({ items: sizeItems(150) });
-    expect(shell.calls('plugin:tray|set_visible').at(-1)!.args.value).toBe(true);
+    expect(shell.calls('plugin:tray|set_visible').at(-1)!.args.visible).toBe(true);
     expect(shell.menuResourceCount()).toBe(perMenu);
   });
 
@@ -151,8 +151,18 @@ describe('tray icon', () => {
     await pref.initTray();
     expect(shell.calls('plugin:tray|new')).toHaveLength(1);
     expect(shell.calls('plugin:tray|set_menu', 'preference')).toHaveLength(1);
-    expect(shell.calls('plugin:tray|set_tooltip', 'preference')[0].args.value).toBe('PurrBox v0.6.0');
+    expect(shell.calls('plugin:tray|set_tooltip', 'preference')[0].args.tooltip).toBe('PurrBox v0.6.0');
     expect(shell.calls('plugin:tray|set_icon', 'preference')).toHaveLength(1);
+  });
+
+  it('two pages setting up at once end with one icon', async () => {
+    const shell = createFakeShell();
+    const main = await loadPetPage(shell.page('main'));
+    const pref = await loadPetPage(shell.page('preference'));
+    await Promise.all([main.initTray(), pref.initTray()]);
+    expect(shell.calls('plugin:tray|get_by_id').length).toBeGreaterThanOrEqual(2);
+    expect(shell.state.tray!.options.id).toBe('purrbox-tray');
+    expect(new Set(shell.calls('plugin:tray|set_visible').map((c) => c.args.rid)).size).toBe(1);
   });
 
   it('falls back to the icon files in order, and fails without any icon', async () => {
