@@ -1,0 +1,80 @@
+import { describe, expect, it } from 'vitest';
+import { bindTranslate, currentLanguage, en, setLanguageSource, translate, zhCN } from '@/core/i18n';
+
+const placeholders = (text: string) => (text.match(/\{[^{}]*\}/g) ?? []).sort();
+
+describe('dictionaries', () => {
+  const zhKeys = Object.keys(zhCN).sort();
+  const enKeys = Object.keys(en).sort();
+
+  it('hold the same 239 keys, lower camel case', () => {
+    expect(enKeys).toEqual(zhKeys);
+    expect(zhKeys).toHaveLength(239);
+    for (const key of zhKeys) expect(key).toMatch(/^[a-z][A-Za-z]*$/);
+  });
+
+  it('have no empty text, markup or line break', () => {
+    for (const dictionary of [zhCN, en]) {
+      for (const [key, text] of Object.entries(dictionary)) {
+        expect(text.trim(), key).not.toBe('');
+        expect(text, key).not.toMatch(/[<>\n\r]/);
+      }
+    }
+  });
+
+  it('carry each placeholder exactly once per language, the same in both', () => {
+    const withPlaceholders: Record<string, string[]> = {};
+    for (const key of zhKeys) {
+      const zh = placeholders(zhCN[key as keyof typeof zhCN]);
+      const english = placeholders(en[key as keyof typeof en]);
+      expect(english, key).toEqual(zh);
+      expect(new Set(zh).size, key).toBe(zh.length);
+      if (zh.length > 0) withPlaceholders[key] = zh;
+    }
+    expect(withPlaceholders).toEqual({
+      confirmDesktopGifSpend: ['{cost}'],
+      confirmCuteGifSpend: ['{cost}'],
+      updateAvailableBody: ['{current}', '{latest}'],
+      apiErrFieldRequired: ['{field}'],
+    });
+  });
+
+  it('name the two language choices alike in both', () => {
+    expect([zhCN.zhCN, en.zhCN, zhCN.en, en.en]).toEqual(['简体中文', '简体中文', 'English', 'English']);
+  });
+});
+
+describe('translate', () => {
+  it.each([
+    ['en', 'Cancel'],
+    ['zh-CN', '取消'],
+    ['', '取消'],
+    [undefined, '取消'],
+    [null, '取消'],
+    ['EN', '取消'],
+    ['en-US', '取消'],
+  ])('language %j gives %s', (language, text) => {
+    expect(translate(language, 'cancel')).toBe(text);
+  });
+
+  it.each(['noSuchKey', 'constructor', '__proto__', 'hasOwnProperty'])('gives nothing for %s in both languages', (key) => {
+    expect(translate('en', key)).toBeUndefined();
+    expect(translate('zh-CN', key)).toBeUndefined();
+  });
+
+  it('binds a language into a one-argument lookup', () => {
+    expect(bindTranslate('en')('unlockCute')).toBe('Unlock cute');
+    expect(bindTranslate('fr')('unlockCute')).toBe('解锁撒娇');
+  });
+
+  it('reads the current language through the replaceable source', () => {
+    setLanguageSource(() => 'en');
+    expect(currentLanguage()).toBe('en');
+    setLanguageSource(() => {
+      throw new Error('settings not ready');
+    });
+    expect(currentLanguage()).toBe('zh-CN');
+    setLanguageSource(() => undefined);
+    expect(currentLanguage()).toBe('zh-CN');
+  });
+});
