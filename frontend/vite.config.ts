@@ -2,7 +2,17 @@ import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
 import { fileURLToPath } from 'node:url';
-import { kitScopedName } from './kit/cssScope';
+import { createHash } from 'node:crypto';
+
+// Kit style modules get class names "animal-<local>-<hash>" (the kit-wide rule keys on the
+// prefix); other modules keep a plain scoped name.
+function kitScopedName(local: string, filename: string): string {
+  const file = filename.split('?')[0].replace(/\\/g, '/');
+  const at = file.lastIndexOf('/frontend/');
+  const key = at >= 0 ? file.slice(at) : file;
+  const hash = createHash('sha256').update(`${key}:${local}`).digest('base64url').slice(0, 5);
+  return /^\/frontend\/kit\//.test(key) ? `animal-${local}-${hash}` : `_${local}_${hash}`;
+}
 
 export default defineConfig({
   plugins: [react(), tailwindcss()],

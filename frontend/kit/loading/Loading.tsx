@@ -19,6 +19,10 @@ const loop = { ease: 'sine.inOut', yoyo: true, repeat: -1 } as const;
 
 /** Starts the scene's endless motions inside `root`; returns the tweens so they can be stopped. */
 export function animateScene(root: Element): Tween[] {
+  // Transform origins and the fish's path need SVG geometry; a page without layout keeps the
+  // still picture.
+  const scene = root.querySelector('svg');
+  if (!scene || typeof (scene as SVGGraphicsElement).getBBox !== 'function') return [];
   // The fish's ease ("slow") lives in the ease pack.
   gsap.registerPlugin(MotionPathPlugin, SlowMo);
   const q = (id: string) => root.querySelector(`#${id}`);
