@@ -43,6 +43,11 @@ export type InvokeArgs = Record<string, unknown>;
 export function invoke<T = unknown>(cmd: string, args: InvokeArgs = {}): Promise<T> {
   const g = shellGlobal();
   if (!g) return Promise.reject(new NotInShellError());
+  return invokeOn<T>(g, cmd, args);
+}
+
+/** invoke through a given page global (for calls that must reach the page that started them). */
+export function invokeOn<T = unknown>(g: ShellGlobal, cmd: string, args: InvokeArgs = {}): Promise<T> {
   return g.invoke(cmd, args).then(
     (value) => value as T,
     (err: unknown) => Promise.reject(err instanceof Error ? err : new Error(String(err))),

@@ -1,6 +1,6 @@
 // Events between windows: broadcast, targeted sends, listeners.
 
-import { Channel, invoke, requireShell } from './core';
+import { Channel, invoke, invokeOn, requireShell } from './core';
 
 export type EventTarget =
   | { kind: 'Any' }
@@ -35,11 +35,11 @@ export async function listen<T = unknown>(
   handler: EventCallback<T>,
   options: ListenOptions = {},
 ): Promise<UnlistenFn> {
-  requireShell();
+  const shell = requireShell();
   const channel = new Channel<ShellEvent<T>>((message) => handler(message));
   let eventId: number;
   try {
-    eventId = await invoke<number>('plugin:event|listen', {
+    eventId = await invokeOn<number>(shell, 'plugin:event|listen', {
       event,
       target: toEventTarget(options.target),
       handler: channel.id,
@@ -53,7 +53,7 @@ export async function listen<T = unknown>(
     if (stopped) return;
     stopped = true;
     channel.close();
-    await unlisten(event, eventId);
+    await invokeOn(shell, 'plugin:event|unlisten', { event, eventId });
   };
 }
 
