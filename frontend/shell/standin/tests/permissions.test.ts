@@ -95,7 +95,7 @@ describe('stand-in check', () => {
     const main = shell.connect('main', () => {});
     await expect(main.invoke('plugin:log|log', {})).rejects.toThrow('Command plugin:log|log not allowed by ACL');
     await expect(main.invoke('greet', {})).rejects.toThrow('Command greet not found');
-    await expect(main.invoke(42, {})).rejects.toThrow('invalid message');
+    await expect(main.invoke(42 as unknown as string, {})).rejects.toThrow('invalid message');
     await expect(main.invoke('plugin:app|name', [1, 2])).rejects.toThrow('invalid message');
   });
 });
