@@ -25,12 +25,12 @@ std::string normalize(std::string_view p) {
     }
     parts.push_back(part);
   }
-  std::string out = absolute ? "/" : "";
-  for (std::size_t k = 0; k < parts.size(); ++k) {
-    if (k > 0) out += '/';
-    out += parts[k];
+  if (parts.empty()) return absolute ? "/" : ".";
+  std::string out;
+  for (const auto part : parts) {
+    if (absolute || !out.empty()) out.push_back('/');
+    out.append(part.data(), part.size());
   }
-  if (out.empty()) out = ".";
   return out;
 }
 
