@@ -20,7 +20,7 @@ export function pageGlobalScript(label: string): string {
   const callbacks = new Map();
   let next = 1;
   Object.defineProperty(window, '__purrboxStandinDeliver', {
-    value: (cb, payload) => { const f = callbacks.get(cb); if (f) f(payload); },
+    value: (to, cb, payload) => { if (to !== doc) return; const f = callbacks.get(cb); if (f) f(payload); },
   });
   const global = Object.freeze({
     label,
@@ -36,6 +36,7 @@ export function pageGlobalScript(label: string): string {
     unregisterCallback(id) { callbacks.delete(id); },
   });
   Object.defineProperty(window, '__PURRBOX_SHELL__', { value: global, configurable: false });
+  window.__purrboxStandinInvoke(doc, null, null);
 })();`;
 }
 
@@ -54,14 +55,16 @@ export async function attachStandinPage(
     label,
     (cb: number, payload: Json) => {
       page
-        .evaluate(([c, p]) => (window as any).__purrboxStandinDeliver?.(c, p), [cb, payload] as [number, Json])
+        .evaluate(([d, c, p]) => (window as any).__purrboxStandinDeliver?.(d, c, p), [currentDoc, cb, payload] as [string | null, number, Json])
         .catch(() => {});
     },
     options,
   );
   await page.exposeBinding('__purrboxStandinInvoke', async (_source: unknown, doc: string, cmd: unknown, args: unknown) => {
+    // A new document: the page loaded again and its old listeners and resources are gone.
     if (currentDoc !== null && doc !== currentDoc) connection.reload();
     currentDoc = doc;
+    if (cmd === null) return { ok: true, value: null };
     try {
       return { ok: true, value: await connection.invoke(cmd as string, args) };
     } catch (err) {
