@@ -488,6 +488,7 @@ const tasksRoutes: Route[] = [
 ];
 
 function resetLink(world: World, email: string): string {
+  if (!EMAIL.test(email)) throw validationError(['path', 'email'], 'value is not a valid email address', 'value_error');
   const user = world.findUserByEmail(email);
   if (!user) throw codeError(404, 'USERNAME_NOT_FOUND');
   const token = randomBytes(18).toString('base64url');
