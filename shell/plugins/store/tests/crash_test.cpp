@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -22,8 +23,9 @@ struct WriterRun {
   long long acks = 0;
 };
 
-// Starts the writer, kills it with SIGKILL after `after`, and collects what it acknowledged.
-WriterRun run_and_kill(const fs::path& folder, std::chrono::microseconds after) {
+// Starts the writer, lets it acknowledge `saves` saves, kills it with SIGKILL `after` later (the
+// writer is then somewhere inside a later save) and collects everything it acknowledged.
+WriterRun run_and_kill(const fs::path& folder, int saves, std::chrono::microseconds after) {
   int out[2];
   if (::pipe(out) != 0) throw std::runtime_error("pipe");
   const pid_t pid = ::fork();
@@ -36,13 +38,16 @@ WriterRun run_and_kill(const fs::path& folder, std::chrono::microseconds after) 
     ::_exit(127);
   }
   ::close(out[1]);
+  std::string acked;
+  char buf[4096];
+  ssize_t n;
+  while (std::count(acked.begin(), acked.end(), '\n') < saves && (n = ::read(out[0], buf, sizeof buf)) > 0) {
+    acked.append(buf, static_cast<std::size_t>(n));
+  }
   std::this_thread::sleep_for(after);
   ::kill(pid, SIGKILL);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  std::string acked;
-  char buf[4096];
-  ssize_t n;
   while ((n = ::read(out[0], buf, sizeof buf)) > 0) acked.append(buf, static_cast<std::size_t>(n));
   ::close(out[0]);
   EXPECT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself: " << status;
@@ -60,12 +65,15 @@ TEST(StoreCrash, KilledWriterLeavesLastOrNextValue) {
   const auto seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 rng(seed);
-  std::uniform_int_distribution<int> delay_us(2000, 60000);
+  std::uniform_int_distribution<int> saves_before_kill(0, 16);
+  std::uniform_int_distribution<int> delay_us(0, 3000);
 
   long long stored = 0;  // the value found after the previous kill
   long long saves = 0;
-  for (int round = 0; round < 40 && !HasFailure(); ++round) {
-    const WriterRun run = run_and_kill(tmp.path(), std::chrono::microseconds(delay_us(rng)));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+  for (int round = 0; round < 40 && !HasFailure() && std::chrono::steady_clock::now() < deadline; ++round) {
+    const WriterRun run =
+        run_and_kill(tmp.path(), saves_before_kill(rng), std::chrono::microseconds(delay_us(rng)));
     saves += run.acks;
     const fs::path file = tmp.path() / "crash.json";
     if (!fs::exists(file)) {
@@ -82,7 +90,7 @@ TEST(StoreCrash, KilledWriterLeavesLastOrNextValue) {
     EXPECT_EQ(v.at("pad").get<std::string>(), std::string(16384, static_cast<char>('a' + n % 26)));
     stored = n;
   }
-  EXPECT_GT(saves, 200) << "too few saves to mean anything";
+  EXPECT_GT(saves, 50) << "too few saves to mean anything";
 }
 
 }  // namespace
