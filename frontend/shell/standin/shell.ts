@@ -19,7 +19,7 @@ export interface LogEntry {
 }
 
 /** Pushes channel data to the page that owns the callback. */
-export type Deliver = (callbackId: number, payload: Json) => void;
+export type Deliver = (callbackId: number, payload: Json) => void | Promise<void>;
 
 export interface PageConnection {
   readonly label: string;
@@ -329,6 +329,26 @@ export class StandinShell {
     }
   }
 
+  // ---- hosts that name the sending page by its label only (the page-test harness): one page per
+  // label, made on its first command; its channel data goes through `deliver`.
+
+  deliver: (label: string, callbackId: number, payload: Json) => void | Promise<void> = () => {};
+  private readonly byLabel = new Map<string, PageConnection>();
+
+  invoke(label: string, cmd: string, args?: unknown): Promise<Json> {
+    let c = this.byLabel.get(label);
+    if (!c) {
+      c = this.connect(label, (cb, payload) => this.deliver(label, cb, payload));
+      this.byLabel.set(label, c);
+    }
+    return c.invoke(cmd, args);
+  }
+
+  /** The page of this label loaded a new document. */
+  reloadPage(label: string): void {
+    this.byLabel.get(label)?.reload();
+  }
+
   connect(label: string, deliver: Deliver, options: { localOrigin?: boolean } = {}): PageConnection {
     const local = options.localOrigin ?? true;
     let page = this.newPage(label, local, deliver);
@@ -356,7 +376,8 @@ export class StandinShell {
   private send(page: PageState, callback: number | null, payload: Json): void {
     if (callback === null || !page.alive) return;
     try {
-      page.deliver(callback, payload);
+      const done = page.deliver(callback, payload);
+      if (done instanceof Promise) done.catch(() => {});
     } catch {
       // a page that went away takes nothing
     }
