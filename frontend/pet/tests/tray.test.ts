@@ -203,10 +203,12 @@ describe('tray icon', () => {
     await pet.applyTrayVisibility(false);
     expect(shell.calls('plugin:tray|set_visible')).toEqual([]);
     await pet.initTray();
+    await vi.waitFor(() => expect(shell.calls('plugin:tray|set_visible')).toHaveLength(2)); // the set-up's refresh
     await pet.applyTrayVisibility(false);
     expect(shell.state.tray!.visible).toBe(false);
     shell.fail('plugin:tray|set_visible', 'tray gone');
     await expect(pet.applyTrayVisibility(true)).rejects.toThrow('tray gone');
+    shell.heal('plugin:tray|set_visible');
     const outside = await loadPetPage();
     await outside.applyTrayVisibility(true);
     await outside.initTray();
