@@ -606,7 +606,7 @@ describe('error answers', () => {
     expect(apiError.message).toBe(entry.message);
     const detail = (apiError.body as { detail: unknown }).detail;
     if (typeof entry.detail === 'string') expect(detail).toBe(entry.detail);
-    else if (entry.detail !== undefined) expect(detail).toMatchObject(entry.detail);
+    else if (entry.detail !== undefined) expect(detail).toMatchObject(entry.detail as object);
     if (entry.text !== undefined) expect(apiErrorMessage(apiError, 'zh-CN')).toBe(entry.text);
   });
 
