@@ -200,7 +200,7 @@ function Gallery() {
           <Image src={catPicture} alt="猫" width={110} height={110} />
           <Image src={catPicture} alt="猫" width={110} height={110} color="app-pink" />
           <Image src={catPicture} alt="猫" width={110} height={110} color="default" />
-          <Image src="/missing-picture.png" width={140} height={110} />
+          <Image src="data:image/png;base64,bm90IGEgcGljdHVyZQ==" width={140} height={110} />
         </Row>
         <Row label="Skeleton">
           <div style={{ width: 200 }}>

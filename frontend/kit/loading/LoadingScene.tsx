@@ -29,6 +29,7 @@ export function LoadingScene() {
           <path d="M210 328 C214 280 212 230 218 186 L230 186 C234 230 234 280 238 328 Z" fill="#e5b13b" />
           <path d="M218 300 C219 270 219 240 222 206" stroke="#f2e390" strokeWidth="4" strokeLinecap="round" fill="none" />
           <path d="M228 262 L246 240" stroke="#e5b13b" strokeWidth="7" strokeLinecap="round" />
+        <circle cx="224" cy="184" r="20" fill="#8cc751" />
         <g id="leaf1">
           <path d="M212 190 Q186.4 144.5 129.3 159.9 Q163.2 208.4 212 190 Z" fill="#ABD25E" />
           <path d="M212 190 Q163.2 208.4 129.3 159.9 Z" fill="#8cc751" />
