@@ -19,9 +19,9 @@ export { assert };
 const registry = [];
 let currentFile = '';
 
-/** Declares a page test. `options.timeout` in ms (default 30000). */
+/** Declares a page test. `options.timeout` in ms (default 60000). */
 export function test(name, fn, options = {}) {
-  registry.push({ file: currentFile, name, fn, timeout: options.timeout ?? 30000 });
+  registry.push({ file: currentFile, name, fn, timeout: options.timeout ?? 60000 });
 }
 
 export function _setCurrentFile(file) {
@@ -71,7 +71,6 @@ export class TestContext {
     const context = await this.env.browser.newContext({ viewport: options.viewport ?? { width: 1024, height: 720 }, ...options.contextOptions });
     this.contexts.push(context);
     context.on('page', (page) => this.#watch(page));
-    if (options.storage) await this.seedStorage(context, options.storage);
     return context;
   }
 
@@ -83,24 +82,29 @@ export class TestContext {
     this.pages.push(page);
   }
 
-  /** Writes page-local storage of the app's origin before any app page runs. */
-  async seedStorage(context, entries) {
-    const page = await context.newPage();
+  /**
+   * Replaces page-local storage of the app's origin (shared by the pages of the context) with
+   * `entries`, from a blank page of that origin, so no app code runs meanwhile. The page is
+   * left on the blank page.
+   */
+  async setStorage(page, entries = {}) {
     await page.goto(this.url(BLANK_PATH));
     await page.evaluate((items) => {
+      localStorage.clear();
       for (const [key, value] of Object.entries(items)) localStorage.setItem(key, value);
     }, entries);
-    await page.close();
   }
 
   /**
    * A page outside the shell (an ordinary browser tab), not yet navigated.
    * options: storage (page-local storage to seed), viewport, clock (install Playwright's fake clock).
+   * New pages are costly (a renderer process each): reuse one page across the cases of a table.
    */
   async browserPage(options = {}) {
     const context = await this.newContext(options);
     const page = await context.newPage();
     if (options.clock) await page.clock.install();
+    if (options.storage) await this.setStorage(page, options.storage);
     return page;
   }
 
@@ -120,6 +124,7 @@ export class TestContext {
       await main.clock.install();
       await preference.clock.install();
     }
+    if (options.storage) await this.setStorage(main, options.storage);
     if (options.open) {
       await Promise.all([main.goto(this.url('/')), preference.goto(this.url('/preference'))]);
     }
@@ -133,6 +138,7 @@ export class TestContext {
     const page = await context.newPage();
     await shell.attach(page, label);
     if (options.clock) await page.clock.install();
+    if (options.storage) await this.setStorage(page, options.storage);
     return page;
   }
 

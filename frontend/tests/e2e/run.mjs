@@ -5,7 +5,8 @@
 //   node tests/e2e/run.mjs [FILTER...]     run the tests whose file or name contains a filter
 //   E2E_DIST=/path   reuse a build made earlier by this runner (same back-end port: E2E_BACKEND_PORT)
 //   E2E_SHOTS=/path  where t.screenshot() writes (default /tmp/purrbox-e2e-shots)
-import { mkdtemp, readdir, rm } from 'node:fs/promises';
+import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
+import { spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -94,14 +95,31 @@ async function withTimeout(promise, ms, what) {
   }
 }
 
+/** Runs a stand-alone page-test script; it passes when it exits with 0. */
+function runScript(file) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(process.execPath, [file], { cwd: frontendDir, stdio: ['ignore', 'pipe', 'pipe'] });
+    let output = '';
+    child.stdout.on('data', (d) => (output += d));
+    child.stderr.on('data', (d) => (output += d));
+    child.on('exit', (code) => (code === 0 ? resolve() : reject(new Error(`exit code ${code}\n${output.trim()}`))));
+  });
+}
+
 async function main() {
   const started = Date.now();
   const files = await findTestFiles(frontendDir);
+  const scripts = [];
   for (const file of files) {
+    // A file that does not use the harness is a script of its own: run it in a child process.
+    if (!(await readFile(file, 'utf8')).includes('tests/e2e/harness.mjs')) {
+      scripts.push({ file, name: '(script)', script: true, timeout: 120000 });
+      continue;
+    }
     _setCurrentFile(file);
     await import(pathToFileURL(file).href);
   }
-  const tests = _registeredTests().filter(matches);
+  const tests = [..._registeredTests(), ...scripts].filter(matches);
   if (tests.length === 0) {
     console.log('no page tests matched');
     console.log('0 passed, 0 failed');
@@ -119,7 +137,7 @@ async function main() {
     backend,
     appOrigin: server.origin,
     shotsDir: process.env.E2E_SHOTS ?? path.join(os.tmpdir(), 'purrbox-e2e-shots'),
-    installShell: (context, options) => installShell(context, shellFactory, options),
+    installShell: (_context, options) => installShell(shellFactory, options),
   };
   console.log(`page tests: ${tests.length} (back end: ${backend.kind}, shell: ${shellFactory.kind}, app ${server.origin})`);
 
@@ -131,7 +149,8 @@ async function main() {
     const t = new TestContext(env, testCase.name);
     const t0 = Date.now();
     try {
-      await withTimeout(testCase.fn(t), testCase.timeout, 'test');
+      const run = testCase.script ? runScript(testCase.file) : testCase.fn(t);
+      await withTimeout(run, testCase.timeout, 'test');
       passed += 1;
       console.log(`ok   ${label} (${Date.now() - t0} ms)`);
     } catch (error) {

@@ -1,21 +1,17 @@
-// Puts a stand-in of the desktop shell under pages of one browser context. The page gets the
-// same global the real shell injects (window.__PURRBOX_SHELL__ with its label); its commands
-// travel to a shell model in this Node process, shared by every page of the context, so two
-// pages stand for the windows "main" and "preference" of one shell.
+// Puts a stand-in of the desktop shell under pages of one browser context: each attached page
+// gets the global the real shell injects (window.__PURRBOX_SHELL__ with its label), and its
+// commands go to one shell model in this Node process, shared by every page attached to it, so
+// two pages stand for the windows "main" and "preference" of one shell (one store, one event
+// bus, one tray, one command log).
+//
+// The model is the bridge work's stand-in (frontend/shell/standin: createStandinShell and
+// attachStandinPage). Without it, a minimal model answers the application queries and null.
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 
-const INVOKE_BINDING = '__purrboxE2eInvoke';
-
-function pageGlobal(label) {
+function minimalPageGlobal(label) {
   const callbacks = new Map();
   let nextId = 1;
-  window.__purrboxE2eDeliver = (id, payload) => {
-    const entry = callbacks.get(id);
-    if (!entry) return;
-    if (entry.once) callbacks.delete(id);
-    entry.cb(payload);
-  };
   window.__PURRBOX_SHELL__ = {
     label,
     invoke(cmd, args) {
@@ -26,7 +22,7 @@ function pageGlobal(label) {
     },
     transformCallback(cb, once = false) {
       const id = nextId++;
-      callbacks.set(id, { cb, once });
+      callbacks.set(id, once ? (p) => { callbacks.delete(id); cb(p); } : cb);
       return id;
     },
     unregisterCallback(id) {
@@ -35,61 +31,61 @@ function pageGlobal(label) {
   };
 }
 
-/** The smallest shell model: answers the application queries, logs everything, null otherwise. */
-export function createMinimalShell() {
-  const log = [];
-  return {
-    log,
-    async invoke(label, cmd, args) {
-      log.push({ label, cmd, args });
-      if (cmd === 'plugin:app|name') return 'PurrBox';
-      if (cmd === 'plugin:app|version') return '0.6.0';
-      return null;
-    },
-  };
-}
+const minimalFactory = {
+  kind: 'minimal',
+  createShell() {
+    const log = [];
+    return {
+      log,
+      async invoke(label, cmd, args) {
+        log.push({ label, cmd, args });
+        if (cmd === 'plugin:app|name') return 'PurrBox';
+        if (cmd === 'plugin:app|version') return '0.6.0';
+        return null;
+      },
+    };
+  },
+  async attach(page, shell, label) {
+    await page.exposeBinding('__purrboxE2eInvoke', async (_source, cmd, args) => {
+      try {
+        return { ok: true, value: (await shell.invoke(label, cmd, args)) ?? null };
+      } catch (error) {
+        return { ok: false, error: error instanceof Error ? error.message : String(error) };
+      }
+    });
+    await page.addInitScript(minimalPageGlobal, label);
+  },
+};
 
-/**
- * Answers the factory of shell models: the bridge work's stand-in when it offers a Node-side
- * model (frontend/shell/standin/node.ts exporting `createStandinShell`), else the minimal one.
- */
+/** The stand-in of frontend/shell/standin when it is there, else the minimal model. */
 export async function loadShellFactory(frontendDir, importTs) {
   const entry = path.join(frontendDir, 'shell/standin/node.ts');
   if (existsSync(entry)) {
     const mod = await importTs(entry);
-    if (typeof mod.createStandinShell === 'function') return { kind: 'standin', create: mod.createStandinShell };
+    if (typeof mod.createStandinShell === 'function' && typeof mod.attachStandinPage === 'function') {
+      return {
+        kind: 'standin',
+        createShell: (options) => mod.createStandinShell(options),
+        attach: (page, shell, label) => mod.attachStandinPage(page, shell, label),
+      };
+    }
   }
-  return { kind: 'minimal', create: createMinimalShell };
+  return minimalFactory;
 }
 
-/** Installs a shell model under a context; `attach(page, label)` makes a page one of its windows. */
-export async function installShell(context, factory, options) {
-  const model = await factory.create(options);
-  const labels = new Map();
-  const pages = new Map();
-  await context.exposeBinding(INVOKE_BINDING, async ({ page }, cmd, args) => {
-    const label = labels.get(page);
-    if (label === undefined) return { ok: false, error: 'page is not a window of this shell' };
-    try {
-      return { ok: true, value: (await model.invoke(label, cmd, args)) ?? null };
-    } catch (error) {
-      return { ok: false, error: error instanceof Error ? error.message : String(error) };
-    }
-  });
-  // Channel data (events, menu and tray actions) back to a page's callback.
-  model.deliver = async (label, callbackId, payload) => {
-    const page = pages.get(label);
-    if (page && !page.isClosed()) await page.evaluate(([id, data]) => window.__purrboxE2eDeliver?.(id, data), [callbackId, payload]);
-  };
+/**
+ * A shell for one browser context. `model` is the shell model (the stand-in: its `log`,
+ * `fixtures`, `onPopup`, `exitCode` ...); `attach(page, label)` makes a page one of its windows
+ * (before the page's first navigation).
+ */
+export async function installShell(factory, options) {
+  const model = factory.createShell(options);
   return {
     model,
+    kind: factory.kind,
     get log() {
       return model.log;
     },
-    async attach(page, label) {
-      labels.set(page, label);
-      pages.set(label, page);
-      await page.addInitScript(pageGlobal, label);
-    },
+    attach: (page, label) => factory.attach(page, model, label),
   };
 }

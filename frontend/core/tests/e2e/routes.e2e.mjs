@@ -1,0 +1,139 @@
+// Route tree through the real pages: guards with and without a token, titles, search
+// parameter, not-found and error pages, body classes, chunks a window loads.
+import { test, assert, waitFor } from '../../../tests/e2e/harness.mjs';
+
+const CONSOLE = 'PurrBox Console';
+
+function tokenStorage(t, who) {
+  if (who === 'refused') return { access_token: 'no-such-token' };
+  return who ? { access_token: t.backend.tokenFor(who) } : {};
+}
+
+/** Opens `path` in an ordinary browser tab (a new one, or `page` again), with a token of `who` stored first. */
+async function openAs(t, who, path, page) {
+  const tab = page ?? (await t.browserPage());
+  await t.setStorage(tab, tokenStorage(t, who));
+  await tab.goto(t.url(path));
+  return tab;
+}
+
+/** Waits until the router has settled on `path` with `title` and something drawn. */
+async function settled(page, path, title) {
+  await page.waitForFunction(
+    ([p, ti]) => location.pathname === p && (ti === null || document.title === ti) && document.getElementById('root').childElementCount > 0,
+    [path, title],
+    { timeout: 5000 },
+  );
+}
+
+// [path opened, stored token of, path landed on, title there]
+const GUARDS = [
+  ['/', null, '/', 'PurrBox'],
+  ['/login', null, '/login', '登录 - PurrBox'],
+  ['/login', 'alice', '/', 'PurrBox'],
+  ['/signup', null, '/signup', '申请账号 - PurrBox'],
+  ['/signup', 'alice', '/', 'PurrBox'],
+  ['/recover-password', null, '/recover-password', `Recover Password - ${CONSOLE}`],
+  ['/recover-password', 'alice', '/', 'PurrBox'],
+  ['/reset-password?token=abc', null, '/reset-password', `Reset Password - ${CONSOLE}`],
+  ['/reset-password', null, '/login', '登录 - PurrBox'],
+  ['/reset-password?token=', null, '/login', '登录 - PurrBox'],
+  ['/reset-password?token=123', null, '/login', '登录 - PurrBox'],
+  ['/reset-password?token=abc', 'alice', '/', 'PurrBox'],
+  ['/dashboard', null, '/login', '登录 - PurrBox'],
+  ['/settings', null, '/login', '登录 - PurrBox'],
+  ['/admin', null, '/login', '登录 - PurrBox'],
+  ['/dashboard', 'alice', '/dashboard', 'Dashboard - PurrBox'],
+  ['/settings', 'alice', '/settings', `Settings - ${CONSOLE}`],
+  ['/admin', 'alice', '/', 'PurrBox'],
+  ['/admin', 'admin', '/admin', `Admin - ${CONSOLE}`],
+];
+
+test('guards and titles outside the shell', async (t) => {
+  const page = await t.browserPage();
+  for (const [from, who, to, title] of GUARDS) {
+    await openAs(t, who, from, page);
+    try {
+      await settled(page, to, title);
+    } catch {
+      assert.fail(`${from} with ${who ?? 'no'} token: landed on ${await page.evaluate(() => location.pathname)} "${await page.title()}", expected ${to} "${title}"`);
+    }
+    assert.equal(await page.getByTestId('not-found').count(), 0, `${from}: not-found shown`);
+  }
+}, { timeout: 120000 });
+
+test('the reset page keeps the token of its search parameter', async (t) => {
+  const page = await openAs(t, null, '/reset-password?token=abc');
+  await settled(page, '/reset-password', `Reset Password - ${CONSOLE}`);
+  assert.equal(await page.evaluate(() => new URL(location.href).searchParams.get('token')), 'abc');
+});
+
+test('"/admin" with a refused token shows the error page and keeps the token', async (t) => {
+  const page = await openAs(t, 'refused', '/admin');
+  await page.getByTestId('error-component').waitFor();
+  assert.equal(await page.getByRole('heading').first().textContent(), 'Error');
+  assert.equal(await page.evaluate(() => localStorage.getItem('access_token')), 'no-such-token');
+  assert.equal(await page.getByRole('link', { name: 'Go Home' }).getAttribute('href'), '/');
+});
+
+test('an unknown path shows the not-found page; its button goes home', async (t) => {
+  const page = await openAs(t, null, '/no/such/page');
+  await page.getByTestId('not-found').waitFor();
+  assert.match(await page.getByTestId('not-found').innerText(), /404\s+Oops!\s+The page you are looking for was not found\./);
+  assert.equal(await page.evaluate(() => document.body.className), 'pet-window');
+  await page.getByRole('link', { name: 'Go Back' }).click();
+  await settled(page, '/', 'PurrBox');
+  await t.screenshot(page, 'not-found-after-home');
+});
+
+test('below "/preference" in a browser: not-found on the preference body, home is "/preference"', async (t) => {
+  const page = await openAs(t, null, '/preference/nope');
+  await page.getByTestId('not-found').waitFor();
+  assert.equal(await page.evaluate(() => document.body.className), 'preference-window');
+  assert.equal(await page.getByRole('link', { name: 'Go Back' }).getAttribute('href'), '/preference');
+  await t.screenshot(page, 'not-found-preference');
+});
+
+test('in the shell the body class follows the window, not the path', async (t) => {
+  const { main, preference } = await t.shellWindows();
+  await Promise.all([main.goto(t.url('/login')), preference.goto(t.url('/login'))]);
+  await settled(main, '/login', '登录 - PurrBox');
+  await settled(preference, '/login', '登录 - PurrBox');
+  await waitFor(async () => (await main.evaluate(() => document.body.className)) === 'pet-window', { message: 'main: pet-window' });
+  await waitFor(async () => (await preference.evaluate(() => document.body.className)) === 'preference-window', { message: 'preference: preference-window' });
+});
+
+test('the preference window goes home to "/preference", never to the cat', async (t) => {
+  const token = t.backend.tokenFor('alice');
+  const { preference, main } = await t.shellWindows({ storage: { access_token: token } });
+  // Guards that send a logged-in visitor home.
+  for (const from of ['/login', '/signup', '/recover-password', '/reset-password?token=x', '/admin']) {
+    await preference.goto(t.url(from));
+    await settled(preference, '/preference', null);
+  }
+  await main.goto(t.url('/login'));
+  await settled(main, '/', 'PurrBox');
+  // The error pages' buttons.
+  await preference.goto(t.url('/nothing-here'));
+  assert.equal(await preference.getByRole('link', { name: 'Go Back' }).getAttribute('href'), '/preference');
+  await preference.evaluate(() => localStorage.setItem('access_token', 'no-such-token'));
+  await preference.goto(t.url('/admin'));
+  await preference.getByTestId('error-component').waitFor();
+  assert.equal(await preference.getByRole('link', { name: 'Go Home' }).getAttribute('href'), '/preference');
+  await preference.getByRole('link', { name: 'Go Home' }).click();
+  await settled(preference, '/preference', null);
+  assert.equal(await preference.getByTestId('error-component').count(), 0);
+});
+
+test('the cat window never fetches the preference page or console chunks', async (t) => {
+  const { main } = await t.shellWindows();
+  const scripts = [];
+  main.on('request', (r) => {
+    if (r.resourceType() === 'script') scripts.push(new URL(r.url()).pathname);
+  });
+  await main.goto(t.url('/'));
+  await settled(main, '/', 'PurrBox');
+  await main.waitForLoadState('networkidle');
+  const offending = scripts.filter((s) => /\/(preference|login|dashboard|settings|admin|recover-password|reset-password)-[^/]*\.js$/.test(s));
+  assert.deepEqual(offending, [], `scripts: ${scripts.join(', ')}`);
+});
