@@ -284,12 +284,15 @@ export function buildQueryString(query: Record<string, unknown>): string {
   return pairs.length > 0 ? `?${pairs.join('&')}` : '';
 }
 
-/** Full request URL: version, path values (whole-URI encoded), origin, query. */
+/**
+ * Full request URL: version, path values, origin, query. A path value is encoded as one
+ * component, so a "/", "?" or "#" in it cannot reach another path or the query.
+ */
 export function buildUrl(config: ApiConfigRecord, options: RequestSpec): string {
   const path = options.path ?? {};
   const withVersion = options.url.replace('{api-version}', () => config.VERSION);
   const replaced = withVersion.replace(/\{(.*?)\}/g, (placeholder: string, name: string) =>
-    Object.hasOwn(path, name) ? encodeURI(String(path[name])) : placeholder,
+    Object.hasOwn(path, name) ? encodeURIComponent(String(path[name])) : placeholder,
   );
   const url = config.BASE + replaced;
   return options.query ? url + buildQueryString(options.query) : url;

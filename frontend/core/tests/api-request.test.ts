@@ -57,10 +57,10 @@ const get = (spec: Partial<RequestSpec>): RequestSpec => ({ method: 'GET', url: 
 
 describe('request URL', () => {
   it.each([
-    ['path value, whole-URI encoded', get({ url: '/cats/{cat_id}/animate', path: { cat_id: 'a/b?c d' } }), 'http://api.test/cats/a/b?c%20d/animate'],
-    ['non-ASCII path value', get({ url: '/p/{email}', path: { email: '猫@x.cn' } }), 'http://api.test/p/%E7%8C%AB@x.cn'],
+    ['path value stays in its segment', get({ url: '/cats/{cat_id}/animate', path: { cat_id: '../a/b?c d#e' } }), 'http://api.test/cats/..%2Fa%2Fb%3Fc%20d%23e/animate'],
+    ['non-ASCII path value', get({ url: '/p/{email}', path: { email: '猫+1@x.cn' } }), 'http://api.test/p/%E7%8C%AB%2B1%40x.cn'],
     ['placeholder without a value stays', get({ url: '/cats/{cat_id}/{other}', path: { cat_id: 7 } }), 'http://api.test/cats/7/{other}'],
-    ['"$&" in a value is literal', get({ url: '/cats/{cat_id}', path: { cat_id: '$&$1' } }), 'http://api.test/cats/$&$1'],
+    ['unreserved marks kept, others encoded', get({ url: '/cats/{cat_id}', path: { cat_id: "a-b_c.d!~*'()$&;," } }), "http://api.test/cats/a-b_c.d!~*'()%24%26%3B%2C"],
     ['inherited names are no path values', get({ url: '/cats/{constructor}', path: {} }), 'http://api.test/cats/{constructor}'],
     ['first "{api-version}" only', get({ url: '/v{api-version}/{api-version}' }), 'http://api.test/v0.1.0/{api-version}'],
     ['absent query value', get({ query: { skip: 0, limit: 8, name: undefined } }), 'http://api.test/api/v1/x?skip=0&limit=8'],

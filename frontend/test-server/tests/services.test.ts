@@ -315,7 +315,7 @@ const operations: OperationCase[] = [
     op: 'recoverPassword',
     call: () => LoginService.recoverPassword({ email: users.alice.email }),
     method: 'POST',
-    path: `/api/v1/password-recovery/${users.alice.email}`,
+    path: `/api/v1/password-recovery/${encodeURIComponent(users.alice.email)}`,
     check: () => expect(backend.passwordResets()).toMatchObject([{ email: users.alice.email, used: false }]),
   },
   {
@@ -335,7 +335,7 @@ const operations: OperationCase[] = [
     who: 'admin',
     call: () => LoginService.recoverPasswordHtmlContent({ email: users.alice.email }),
     method: 'POST',
-    path: `/api/v1/password-recovery-html-content/${users.alice.email}`,
+    path: `/api/v1/password-recovery-html-content/${encodeURIComponent(users.alice.email)}`,
     check: (answer) => {
       expect(typeof answer).toBe('string');
       expect(answer).toContain(`/reset-password?token=${backend.passwordResets()[0].token}`);
@@ -557,6 +557,7 @@ const errorCases: ErrorCase[] = [
   { name: 'loginAccessToken: wrong password', call: () => LoginService.loginAccessToken({ formData: { username: users.alice.email, password: 'nope-nope' } }), status: 400, message: 'Bad Request', text: '邮箱或密码错误' },
   { name: 'loginAccessToken: inactive', call: () => LoginService.loginAccessToken({ formData: { username: users.bob.email, password: users.bob.password } }), status: 400, message: 'Bad Request', text: '账号未激活' },
   { name: 'recoverPassword: not an e-mail', call: () => LoginService.recoverPassword({ email: 'nobody' }), status: 422, message: 'Validation Error' },
+  { name: 'recoverPassword: slashes stay in the e-mail segment', who: 'alice', call: () => LoginService.recoverPassword({ email: '../../users/me' }), status: 422, message: 'Validation Error' },
   { name: 'recoverPassword: unknown', call: () => LoginService.recoverPassword({ email: 'nobody@purrbox.test' }), status: 404, message: 'Not Found', text: '用户不存在' },
   { name: 'resetPassword: too short', call: () => LoginService.resetPassword({ requestBody: { new_password: 'short', token: 'x' } }), status: 422, message: 'Validation Error' },
   { name: 'resetPassword: bad token', call: () => LoginService.resetPassword({ requestBody: { new_password: 'long-enough', token: 'x' } }), status: 400, message: 'Bad Request', text: '链接无效或已过期' },
