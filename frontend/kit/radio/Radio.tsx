@@ -48,6 +48,11 @@ export function Radio({
 
   const isOff = (i: number) => disabled || !!options[i]?.disabled;
 
+  // A disabled option cannot take focus, so the tab stop then falls to the first usable one;
+  // otherwise Tab could never reach the group.
+  const firstUsable = options.findIndex((_, i) => !isOff(i));
+  const tabStop = isOff(current) ? firstUsable : current;
+
   const choose = (i: number) => {
     if (isOff(i)) return;
     const option = options[i];
@@ -106,7 +111,7 @@ export function Radio({
                 value={String(option.value)}
                 checked={checked}
                 disabled={off}
-                tabIndex={i === current ? 0 : -1}
+                tabIndex={i === tabStop ? 0 : -1}
                 onFocus={() => {
                   if (!off) setCurrent(i);
                 }}

@@ -17,6 +17,11 @@ describe('Radio', () => {
     expect(tabbable).toEqual([-1, -1, 0]);
   });
 
+  it('puts the tab stop on the first usable option when the first one is disabled', () => {
+    render(<Radio options={[{ label: 'off', value: 0, disabled: true }, ...three]} />);
+    expect(screen.getAllByRole('radio').map((r) => r.tabIndex)).toEqual([-1, 0, -1, -1]);
+  });
+
   it.each([
     { key: '{ArrowRight}', from: 'one', to: 'three' },
     { key: '{ArrowDown}', from: 'one', to: 'three' },
