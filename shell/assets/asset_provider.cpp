@@ -44,24 +44,30 @@ std::optional<std::vector<std::uint8_t>> decode_asset_stream(std::span<const std
 
   std::vector<std::uint8_t> decoded;
   decoded.reserve(stored.size());
-  std::uint8_t in[kStreamBufferSize];
+  // The input buffer is a 4,096-byte window onto the stored bytes: they already sit in read-only
+  // memory, and copying them into a buffer of our own would cost as much as the decoding of the
+  // large, incompressible pictures and fonts.
   std::uint8_t out[kStreamBufferSize];
 
-  std::size_t consumed = 0;        // bytes of `stored` copied into `in`
+  std::size_t consumed = 0;  // bytes of `stored` handed to the decoder
   std::size_t availableIn = 0;
-  const std::uint8_t* nextIn = in;
+  const std::uint8_t* nextIn = stored.data();
   for (;;) {
     if (availableIn == 0 && consumed < stored.size()) {
-      const std::size_t chunk = std::min(kStreamBufferSize, stored.size() - consumed);
-      std::memcpy(in, stored.data() + consumed, chunk);
-      consumed += chunk;
-      availableIn = chunk;
-      nextIn = in;
+      availableIn = std::min(kStreamBufferSize, stored.size() - consumed);
+      nextIn = stored.data() + consumed;
+      consumed += availableIn;
     }
     std::size_t availableOut = sizeof out;
     std::uint8_t* nextOut = out;
     const BrotliDecoderResult result = BrotliDecoderDecompressStream(
         state.get(), &availableIn, &nextIn, &availableOut, &nextOut, nullptr);
+    const auto produced = static_cast<std::size_t>(nextOut - out);
+    if (decoded.capacity() - decoded.size() < produced) {
+      // Scripts and styles decode to 3-4 times their stored size: growing fourfold moves them
+      // once instead of twice, which is most of what streaming costs over a one-shot decode.
+      decoded.reserve(std::max(decoded.size() + produced, decoded.capacity() * 4));
+    }
     decoded.insert(decoded.end(), out, nextOut);
     switch (result) {
       case BROTLI_DECODER_RESULT_SUCCESS:
