@@ -56,6 +56,7 @@ const PLUGINS = new Set([
 const ITEM_KINDS = new Set(['Menu', 'Submenu', 'MenuItem', 'Check', 'Predefined']);
 const RESIZE_DIRECTIONS = new Set(['East', 'North', 'NorthEast', 'NorthWest', 'South', 'SouthEast', 'SouthWest', 'West']);
 const EVENT_NAME = /^[A-Za-z0-9\-/:_]+$/;
+const EVENT_NAME_RULE = 'Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.';
 
 // ---- internal objects
 
@@ -504,16 +505,20 @@ export class StandinShell {
 
   // ---- stores
 
-  private readStoreFile(path: string): Map<string, Json> {
-    const text = this.fixtures.files[path];
-    if (text === undefined) return new Map();
+  private parseStore(text: string): Map<string, Json> | null {
     try {
       const parsed = JSON.parse(text) as Json;
       if (parsed && typeof parsed === 'object' && !Array.isArray(parsed)) return new Map(Object.entries(parsed));
     } catch {
-      // an unreadable file opens empty
+      // not JSON
     }
-    return new Map();
+    return null;
+  }
+
+  /** What a store opens with: the file's object, or nothing when it is missing or unreadable. */
+  private readStoreFile(path: string): Map<string, Json> {
+    const text = this.fixtures.files[path];
+    return (text === undefined ? null : this.parseStore(text)) ?? new Map();
   }
 
   private writeStore(s: StoreObj): void {
@@ -530,34 +535,37 @@ export class StandinShell {
 
   private storePath(args: Args): string {
     const path = str(args, 'path');
-    if (path === '' || path.startsWith('/') || path.includes('\\') || path.split('/').some((p) => p === '..' || p === '')) {
-      fail(`invalid store path: ${path}`);
-    }
+    if (path === '') fail('store path is empty');
+    if (path.split(/[/\\]/).includes('..')) fail(`store path "${path}" must not contain ".."`);
+    if (path.startsWith('/') || path.includes('\\') || path.split('/').includes('')) fail(`store path "${path}" is outside the app config folder`);
     return path;
   }
 
   // ---- event targets
 
   private target(args: Args, key: string): Target {
-    const t = obj(args, key);
-    if (t.kind === 'Any') return { kind: 'Any' };
+    const t = args[key];
+    if (t === null || typeof t !== 'object' || Array.isArray(t) || typeof t.kind !== 'string') fail('invalid event target');
+    if (t.kind === 'Any' || t.kind === 'App') return { kind: 'Any' };
     if (t.kind === 'AnyLabel' || t.kind === 'Window' || t.kind === 'Webview' || t.kind === 'WebviewWindow') {
-      return { kind: 'Label', label: str(t, 'label') };
+      return typeof t.label === 'string' ? { kind: 'Label', label: t.label } : fail('invalid event target: missing label');
     }
-    return fail(`invalid args: unknown event target ${JSON.stringify(t.kind ?? null)}`);
+    return fail(`invalid event target kind \`${t.kind}\``);
   }
 
-  private eventName(args: Args): string {
+  private eventName(args: Args, command: string): string {
     const name = str(args, 'event');
-    return EVENT_NAME.test(name) ? name : fail('invalid event name');
+    return EVENT_NAME.test(name) ? name : fail(`invalid args \`event\` for command \`${command}\`: ${EVENT_NAME_RULE}`);
   }
 
   private dispatchEvent(event: string, payload: Json, to: Target | null): void {
     for (const [id, l] of [...this.listeners]) {
       if (l.event !== event) continue;
+      // Sent to one window: the listeners living there that take everything, and those that
+      // asked for sends to exactly that window.
       if (to && to.kind === 'Label') {
-        if (l.page.label !== to.label) continue;
-        if (l.target.kind === 'Label' && l.target.label !== to.label) continue;
+        const reached = l.target.kind === 'Any' ? l.page.label === to.label : l.target.label === to.label;
+        if (!reached) continue;
       }
       this.send(l.page, l.handler, { event, id, payload });
     }
@@ -652,22 +660,22 @@ export class StandinShell {
 
     // event
     h['plugin:event|listen'] = (page, a) => {
-      const event = this.eventName(a);
-      const target = this.target(a, 'target');
+      const event = this.eventName(a, 'listen');
+      const target = a.target === undefined ? ({ kind: 'Any' } as Target) : this.target(a, 'target');
       const handler = int(a, 'handler');
       const id = ++this.eventSerial;
       this.listeners.set(id, { page, event, target, handler });
       return id;
     };
     h['plugin:event|unlisten'] = (page, a) => {
-      this.eventName(a);
+      this.eventName(a, 'unlisten');
       const id = int(a, 'eventId');
       if (this.listeners.get(id)?.page === page) this.listeners.delete(id);
     };
-    h['plugin:event|emit'] = (_p, a) => this.dispatchEvent(this.eventName(a), a.payload ?? null, null);
+    h['plugin:event|emit'] = (_p, a) => this.dispatchEvent(this.eventName(a, 'emit'), a.payload ?? null, null);
     h['plugin:event|emit_to'] = (_p, a) => {
       const target = this.target(a, 'target');
-      this.dispatchEvent(this.eventName(a), a.payload ?? null, target.kind === 'Any' ? null : target);
+      this.dispatchEvent(this.eventName(a, 'emit_to'), a.payload ?? null, target.kind === 'Any' ? null : target);
     };
 
     // app
@@ -706,7 +714,7 @@ export class StandinShell {
     };
 
     // path
-    const dir = (name: string) => this.fixtures.dirs[name] ?? fail(`invalid args: unknown directory ${name}`);
+    const dir = (name: string) => this.fixtures.dirs[name] ?? fail(`unknown directory ${name}`);
     h['plugin:path|resolve_directory'] = (_p, a) => {
       const base = dir(str(a, 'directory'));
       const sub = optStr(a, 'path');
@@ -726,7 +734,10 @@ export class StandinShell {
     h['plugin:path|is_absolute'] = (_p, a) => str(a, 'path').startsWith('/');
 
     // resources
-    h['plugin:resources|close'] = (page, a) => void page.resources.delete(int(a, 'rid'));
+    h['plugin:resources|close'] = (page, a) => {
+      const rid = int(a, 'rid');
+      if (!page.resources.delete(rid)) fail(`resource id ${rid} is invalid`);
+    };
 
     // store
     h['plugin:store|load'] = (page, a) => {
@@ -748,7 +759,11 @@ export class StandinShell {
       const s = this.stores.get(str(a, 'path'));
       return s ? this.addResource(page, s) : null;
     };
-    const store = (page: PageState, a: Args) => this.resource<StoreObj>(page, a, 'store');
+    const store = (page: PageState, a: Args) => {
+      const rid = int(a, 'rid');
+      const s = page.resources.get(rid) as StoreObj | undefined;
+      return s && s.type === 'store' ? s : fail(`store ${rid} is not open in this window`);
+    };
     h['plugin:store|get'] = (page, a) => {
       const s = store(page, a);
       const key = str(a, 'key');
@@ -778,7 +793,11 @@ export class StandinShell {
     };
     h['plugin:store|reload'] = (page, a) => {
       const s = store(page, a);
-      s.data = this.readStoreFile(s.path);
+      const text = this.fixtures.files[s.path];
+      if (text === undefined) return;
+      const data = this.parseStore(text);
+      // A damaged file must not wipe what the store holds.
+      s.data = data ?? fail(`store file ${s.path} is damaged; nothing was reloaded`);
     };
     h['plugin:store|save'] = (page, a) => this.writeStore(store(page, a));
     h['plugin:store|keys'] = (page, a) => [...store(page, a).data.keys()];

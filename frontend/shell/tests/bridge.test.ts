@@ -82,14 +82,19 @@ describe('events', () => {
     expect(got).toEqual([1, 101, 2]);
   });
 
-  it('a listener of a window takes broadcasts and sends addressed to that window only', async () => {
+  it('a listener for one window takes broadcasts and the sends addressed to that window', async () => {
     const got: string[] = [];
     const own = (await as(pref, () => getWindowByLabel('preference')))!;
-    await as(pref, () => own.listen<string>('note', (e) => got.push(e.payload)));
+    await as(pref, () => own.listen<string>('note', (e) => got.push(`preference:${e.payload}`)));
+    // Made in "main" but asking for what is sent to "preference".
+    await as(main, () => listen<string>('note', (e) => got.push(`main:${e.payload}`), { target: 'preference' }));
     await as(main, () => emitTo('preference', 'note', 'addressed'));
+    await as(main, () => emitTo('main', 'note', 'elsewhere'));
     await as(main, () => emit('note', 'broadcast'));
     await settle();
-    expect(got).toEqual(['addressed', 'broadcast']);
+    expect(got).toEqual(['preference:addressed', 'main:addressed', 'preference:broadcast', 'main:broadcast']);
+    await expect(as(main, () => emit('bad name!'))).rejects.toThrow('invalid args `event` for command `emit`');
+    await expect(as(main, () => emitTo({ kind: 'Nowhere' } as never, 'note'))).rejects.toThrow('invalid event target kind `Nowhere`');
   });
 });
 
@@ -128,14 +133,19 @@ describe('commands', () => {
     expect(await a.delete('settings')).toBe(true);
     expect(await as(pref, () => b.length())).toBe(0);
     // A page may use only its own resource ids.
-    await expect(as(pref, () => invoke('plugin:store|get', { rid: 99, key: 'settings' }))).rejects.toThrow('resource not found: 99');
-    await expect(load('../outside.json')).rejects.toThrow('invalid store path');
+    await expect(as(pref, () => invoke('plugin:store|get', { rid: 99, key: 'settings' }))).rejects.toThrow('store 99 is not open in this window');
+    await expect(load('../outside.json')).rejects.toThrow('store path "../outside.json" must not contain ".."');
   });
 
-  it('an unreadable store file opens empty', async () => {
+  it('an unreadable store file opens empty; reloading a damaged file keeps the data', async () => {
     shell.fixtures.files['broken.json'] = '{not json';
     const s = await load('broken.json');
     expect(await s.length()).toBe(0);
+    await s.set('kept', true);
+    await s.save();
+    shell.fixtures.files['broken.json'] = '[1,';
+    await expect(s.reload()).rejects.toThrow('store file broken.json is damaged; nothing was reloaded');
+    expect(await s.get('kept')).toBe(true);
   });
 
   it('window commands act on the window named by label, in logical or physical units', async () => {
