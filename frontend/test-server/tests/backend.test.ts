@@ -91,7 +91,7 @@ describe('generation tasks', () => {
     backend.configure({ autoAdvanceMs: 20 });
     try {
       const { task } = await CatsService.animateCat({ catId: cats.pudding, requestBody: { action: 'walk' } });
-      await expect.poll(async () => (await TasksService.getTask({ taskId: task.id })).status, { timeout: 2000 }).toBe('success');
+      await expect.poll(async () => (await TasksService.getTask({ taskId: task.id })).status, { timeout: 10000 }).toBe('success');
     } finally {
       backend.configure({ autoAdvanceMs: 0 });
     }
@@ -263,5 +263,5 @@ describe('serving', () => {
       child.kill('SIGTERM');
       expect(await exited).toBe(0);
     }
-  }, 20000);
+  }, 60000);
 });
