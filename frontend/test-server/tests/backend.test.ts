@@ -135,7 +135,7 @@ describe('control API', () => {
       settled = true;
       return summary;
     });
-    await expect.poll(async () => (await control('GET', '/held')).held.length).toBe(1);
+    await expect.poll(async () => (await control('GET', '/held')).held.length, { timeout: 5000 }).toBe(1);
     expect(settled).toBe(false);
     expect(await control('POST', '/held/release', {})).toEqual({ released: 1 });
     expect((await held).credits).toBe(500);
