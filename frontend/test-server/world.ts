@@ -417,7 +417,7 @@ export class World {
 
   /**
    * One step: pending → running → success (or failed, which refunds the charge).
-   * Answers the tasks that changed.
+   * Answers whether the task changed.
    */
   advanceTask(task: TaskRec, outcome: 'success' | 'failed' = 'success', error?: string): boolean {
     if (task.status === 'pending') {
