@@ -14,7 +14,7 @@ function ProblemPage({ testId, heading, text, button, buttonClassName }: Problem
   // Home is the window's own page: the preference window never gets the cat.
   const home = windowHomePath();
   return (
-    <div className="flex min-h-screen flex-col items-center justify-center p-4" data-testid={testId}>
+    <div className="flex min-h-screen flex-col items-center justify-center bg-background p-4 text-foreground" data-testid={testId}>
       <div className="flex flex-col items-center">
         <h1 className="text-6xl font-bold md:text-8xl">{heading}</h1>
         <p className="text-2xl font-bold">Oops!</p>

@@ -56,7 +56,11 @@ export class TestContext {
   constructor(env, testName) {
     this.env = env;
     this.testName = testName;
+    /** The fake back end (frontend/test-server FakeBackend): login(email), revoke({email|token}),
+     *  inject(rule), seed(spec), advanceTasks(), requestLog, world ... reset before each test. */
     this.backend = env.backend;
+    /** What the "test" world holds (users with e-mail and password, cats). */
+    this.fixtures = env.fixtures;
     this.appOrigin = env.appOrigin;
     this.contexts = [];
     this.pages = [];
@@ -158,6 +162,11 @@ export class TestContext {
   async close() {
     await Promise.allSettled(this.contexts.map((c) => c.close()));
   }
+}
+
+/** Requests the back end has logged for a path (newest last). */
+export function requestsTo(t, path, method) {
+  return t.backend.requestLog.filter((r) => r.path === path && (method === undefined || r.method === method));
 }
 
 /** Waits until the app's router has settled on a page: a title set and no pending load. */

@@ -14,7 +14,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import { build, runnerImport } from 'vite';
 import { chromium } from 'playwright-core';
 import { startStaticServer } from './static-server.mjs';
-import { startStubBackend } from './stub-backend.mjs';
+import { loadFakeBackend, startFakeBackend } from '../../test-server/index.mjs';
 import { installShell, loadShellFactory } from './shell-bridge.mjs';
 import { TestContext, _registeredTests, _setCurrentFile } from './harness.mjs';
 
@@ -36,18 +36,9 @@ async function importTs(file) {
   return module;
 }
 
-/** The full fake back end when it is there, else the stub of this folder. */
+/** The fake back end of frontend/test-server, seeded with the "test" world. */
 async function startBackend() {
-  const entry = path.join(frontendDir, 'test-server/index.ts');
-  if (existsSync(entry)) {
-    const mod = await importTs(entry);
-    if (typeof mod.startFakeBackend === 'function') {
-      const port = Number(process.env.E2E_BACKEND_PORT ?? 0);
-      const backend = await mod.startFakeBackend({ port, seed: 'test' });
-      return { kind: 'fake', ...backend };
-    }
-  }
-  return startStubBackend();
+  return startFakeBackend({ port: Number(process.env.E2E_BACKEND_PORT ?? 0), seed: 'test' });
 }
 
 async function findTestFiles(dir, inE2e = false, out = []) {
@@ -127,25 +118,25 @@ async function main() {
   }
 
   const backend = await startBackend();
-  const app = await buildApp(backend.url);
+  const app = await buildApp(backend.origin);
   const server = await startStaticServer(app.dir);
-  backend.setAppOrigin?.(server.origin);
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_ARGS });
   const shellFactory = await loadShellFactory(frontendDir, importTs);
   const env = {
     browser,
     backend,
+    fixtures: (await loadFakeBackend()).FIXTURES,
     appOrigin: server.origin,
     shotsDir: process.env.E2E_SHOTS ?? path.join(os.tmpdir(), 'purrbox-e2e-shots'),
     installShell: (_context, options) => installShell(shellFactory, options),
   };
-  console.log(`page tests: ${tests.length} (back end: ${backend.kind}, shell: ${shellFactory.kind}, app ${server.origin})`);
+  console.log(`page tests: ${tests.length} (back end ${backend.origin}, shell: ${shellFactory.kind}, app ${server.origin})`);
 
   let passed = 0;
   let failed = 0;
   for (const testCase of tests) {
     const label = `${path.relative(frontendDir, testCase.file)} › ${testCase.name}`;
-    await backend.reset();
+    backend.reset('test');
     const t = new TestContext(env, testCase.name);
     const t0 = Date.now();
     try {

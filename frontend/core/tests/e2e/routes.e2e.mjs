@@ -6,7 +6,7 @@ const CONSOLE = 'PurrBox Console';
 
 function tokenStorage(t, who) {
   if (who === 'refused') return { access_token: 'no-such-token' };
-  return who ? { access_token: t.backend.tokenFor(who) } : {};
+  return who ? { access_token: t.backend.login(t.fixtures.users[who].email) } : {};
 }
 
 /** Opens `path` in an ordinary browser tab (a new one, or `page` again), with a token of `who` stored first. */
@@ -104,7 +104,7 @@ test('in the shell the body class follows the window, not the path', async (t) =
 });
 
 test('the preference window goes home to "/preference", never to the cat', async (t) => {
-  const token = t.backend.tokenFor('alice');
+  const token = t.backend.login(t.fixtures.users.alice.email);
   const { preference, main } = await t.shellWindows({ storage: { access_token: token } });
   // Guards that send a logged-in visitor home.
   for (const from of ['/login', '/signup', '/recover-password', '/reset-password?token=x', '/admin']) {

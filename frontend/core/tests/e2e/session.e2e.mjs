@@ -1,6 +1,6 @@
 // The session through the real pages: log-in against the back end, the bearer header, the
 // redirect home, and the end of a session whose token the server refuses.
-import { test, assert, waitFor } from '../../../tests/e2e/harness.mjs';
+import { test, assert, waitFor, requestsTo } from '../../../tests/e2e/harness.mjs';
 
 const storedToken = (page) => page.evaluate(() => localStorage.getItem('access_token'));
 
@@ -17,21 +17,21 @@ const mark = (page) => page.evaluate(() => {
 const isMarked = (page) => page.evaluate(() => window.__e2eMark === true);
 
 test('log-in stores the token, sends it as bearer and goes to the window\'s home', async (t) => {
-  const { alice } = t.backend.users;
+  const { alice } = t.fixtures.users;
   const { main, preference } = await t.shellWindows();
   for (const [page, home] of [[main, '/'], [preference, '/preference']]) {
     await t.setStorage(page, {});
     await page.goto(t.url('/login'));
     await page.getByTestId('email-input').waitFor();
-    t.backend.requests.length = 0;
+    t.backend.requestLog.length = 0;
     await logIn(page, `  ${alice.email} `, alice.password);
     await page.waitForFunction((p) => location.pathname === p, home, { timeout: 5000 });
     const token = await storedToken(page);
     assert.ok(token, 'token stored');
-    const login = t.backend.requests.find((r) => r.path === '/api/v1/login/access-token');
-    assert.equal(login.authorization, null, 'the log-in itself carries no token');
-    const me = await waitFor(() => t.backend.requests.find((r) => r.path === '/api/v1/users/me'), { message: 'GET /users/me' });
-    assert.equal(me.authorization, `Bearer ${token}`);
+    const [login] = requestsTo(t, '/api/v1/login/access-token');
+    assert.equal(login.headers.authorization, undefined, 'the log-in itself carries no token');
+    const me = await waitFor(() => requestsTo(t, '/api/v1/users/me')[0], { message: 'GET /users/me' });
+    assert.equal(me.headers.authorization, `Bearer ${token}`);
     // The session token never reaches the console.
     assert.deepEqual(t.logs().filter((line) => line.includes(token)), []);
   }
@@ -40,7 +40,7 @@ test('log-in stores the token, sends it as bearer and goes to the window\'s home
 test('a failed log-in shows the server\'s text and stores nothing', async (t) => {
   const page = await t.browserPage();
   await page.goto(t.url('/login'));
-  await logIn(page, 'alice@purrbox.test', 'wrong-password');
+  await logIn(page, t.fixtures.users.alice.email, 'wrong-password');
   const toast = page.locator('[data-purrbox-notify-root] output');
   await toast.waitFor();
   assert.equal(await toast.innerText(), '邮箱或密码错误');
@@ -49,12 +49,12 @@ test('a failed log-in shows the server\'s text and stores nothing', async (t) =>
 });
 
 test('a refused token ends the session after the query\'s retries, in that window only', async (t) => {
-  const token = t.backend.tokenFor('alice');
+  const token = t.backend.login(t.fixtures.users.alice.email);
   const { main, preference } = await t.shellWindows({ storage: { access_token: token }, clock: true });
   await main.goto(t.url('/'));
   await mark(main);
-  t.backend.revokeAll();
-  const meCalls = () => t.backend.requests.filter((r) => r.path === '/api/v1/users/me').length;
+  t.backend.revoke({ token });
+  const meCalls = () => requestsTo(t, '/api/v1/users/me').length;
   await preference.goto(t.url('/dashboard'));
   await mark(preference);
   // First try, then retries after 1 s, 2 s and 4 s; only the fourth failure ends the session.
@@ -76,17 +76,17 @@ test('a refused token ends the session after the query\'s retries, in that windo
 });
 
 test('three refusals and then an answer keep the session', async (t) => {
-  const token = t.backend.tokenFor('alice');
+  const token = t.backend.login(t.fixtures.users.alice.email);
   const page = await t.browserPage({ storage: { access_token: token }, clock: true });
-  t.backend.inject('GET', '/api/v1/users/me', 401, { detail: { error: 'INVALID_TOKEN' } }, 3);
+  t.backend.inject({ method: 'GET', path: '/api/v1/users/me', status: 401, detail: { error: 'INVALID_TOKEN' }, times: 3 });
   await page.goto(t.url('/dashboard'));
-  await waitFor(() => t.backend.requests.some((r) => r.path === '/api/v1/users/me'), { message: 'first call' });
+  await waitFor(() => requestsTo(t, '/api/v1/users/me').length > 0, { message: 'first call' });
   for (const wait of [1000, 2000, 4000]) {
     await page.clock.runFor(wait);
     await new Promise((r) => setTimeout(r, 100));
   }
   await page.getByTestId('user-menu').waitFor();
-  assert.equal(await page.getByTestId('user-menu').innerText(), 'alice@purrbox.test');
+  assert.match(await page.getByTestId('user-menu').innerText(), new RegExp(t.fixtures.users.alice.email));
   assert.equal(await storedToken(page), token);
   assert.equal(await page.evaluate(() => location.pathname), '/dashboard');
 });
@@ -98,8 +98,8 @@ test('a refused mutation ends the session at once, in that window only', async (
   await Promise.all([mark(main), mark(preference)]);
   // A token written meanwhile (the other window logged in): the refusal removes it.
   await preference.evaluate(() => localStorage.setItem('access_token', 'stale-token'));
-  t.backend.inject('POST', '/api/v1/login/access-token', 403, { detail: { error: 'CREDENTIALS_INVALID' } });
-  await logIn(main, 'alice@purrbox.test', 'alice-password');
+  t.backend.inject({ method: 'POST', path: '/api/v1/login/access-token', status: 403, detail: { error: 'CREDENTIALS_INVALID' } });
+  await logIn(main, t.fixtures.users.alice.email, t.fixtures.users.alice.password);
   await waitFor(async () => !(await isMarked(main).catch(() => true)), { message: 'a new document in main' });
   await main.getByTestId('email-input').waitFor();
   assert.equal(await main.evaluate(() => location.pathname), '/login');
