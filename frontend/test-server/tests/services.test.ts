@@ -15,6 +15,7 @@ import {
   type CatTask,
   type User,
 } from '@/core/api';
+import { routes } from '../routes';
 import { FIXTURES, startFakeBackend, type FakeBackend } from '../server';
 
 const { users, cats } = FIXTURES;
@@ -482,8 +483,14 @@ const operations: OperationCase[] = [
 ];
 
 describe('every operation', () => {
-  it('covers the 37 operations', () => {
-    expect(new Set(operations.map((entry) => entry.op)).size).toBe(37);
+  it('the back end serves exactly the client methods, and each has a case here', () => {
+    const services = [CatsService, CreditsService, TasksService, LoginService, UsersService, SupportService];
+    const methods = services.flatMap((service) =>
+      Object.getOwnPropertyNames(service).filter((name) => typeof (service as unknown as Record<string, unknown>)[name] === 'function'),
+    );
+    expect(methods).toHaveLength(37);
+    expect(new Set(routes.map((route) => route.operation))).toEqual(new Set(methods));
+    expect(new Set(operations.map((entry) => entry.op))).toEqual(new Set(methods));
   });
 
   it.each(operations.map((entry) => [`${entry.op} ${entry.search ?? ''}`.trim(), entry] as const))('%s', async (_name, entry) => {
