@@ -62,7 +62,14 @@ test(
         'Noto Sans SC 400', 'Noto Sans SC 500', 'Noto Sans SC 700',
         'Noto Sans SC 400', 'Noto Sans SC 500', 'Noto Sans SC 700',
       ]);
+      // The loading scene moves: the island bobs and the fish follows its path.
+      const pose = () =>
+        page.evaluate(() => ['whole-island', 'fish', 'tree'].map((id) => document.getElementById(id).getAttribute('transform')));
+      const before = await pose();
       await page.waitForTimeout(800);
+      const after = await pose();
+      assert.ok(before.every(Boolean), `scene parts are animated (${before})`);
+      assert.notDeepEqual(after, before);
       await t.screenshot(page, 'kit-gallery');
 
       // The failed picture shows its replacement.
