@@ -1,11 +1,14 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { createFakeShell, makeMonitor } from './fakeShell';
+import { monitor, petStandin, type PetStandin } from './standinPages';
 import { loadPetPage } from './loadPage';
 
-const winCmds = (shell: ReturnType<typeof createFakeShell>) =>
-  shell.log
+const winCmds = (s: PetStandin) =>
+  s.shell.log
     .filter((c) => c.cmd.startsWith('plugin:window|') && c.cmd !== 'plugin:window|get_all_windows')
     .map((c) => [c.cmd.slice('plugin:window|'.length), c.args.value]);
+const place = (s: PetStandin, label: string, x: number, y: number, width: number, height: number) => {
+  Object.assign(s.shell.window(label), { position: { x, y }, size: { width, height } });
+};
 
 afterEach(() => {
   vi.useRealTimers();
@@ -13,9 +16,9 @@ afterEach(() => {
 
 describe('applyPetWindowSettings', () => {
   it('applies size, on-top, click-through, taskbar, visibility, then the stored position and the clamp, in that order', async () => {
-    const shell = createFakeShell();
+    const shell = petStandin();
     const pet = await loadPetPage(shell.page('main'));
-    shell.state.monitor = makeMonitor(0, 0, 2560, 1440);
+    shell.setMonitor(0, 0, 2560, 1440);
     const s = pet.normalizePetSettings({ scale: 150, passThrough: true, taskbarVisible: true, visible: false, position: { x: 2500, y: 10 } });
     await pet.applyPetWindowSettings(s);
     expect(winCmds(shell)).toEqual([
@@ -30,11 +33,11 @@ describe('applyPetWindowSettings', () => {
       ['outer_position', undefined],
       ['set_position', { Physical: { x: 2080, y: 10 } }],
     ]);
-    expect(shell.log.every((c) => c.cmd === 'plugin:window|get_all_windows' || c.args.label === 'main')).toBe(true);
+    expect(shell.shell.log.every((c) => c.cmd === 'plugin:window|get_all_windows' || c.args.label === 'main')).toBe(true);
   });
 
   it('sets 160 logical pixels for scale 33 and leaves the window in place without a position', async () => {
-    const shell = createFakeShell();
+    const shell = petStandin();
     const pet = await loadPetPage(shell.page('main'));
     await pet.applyPetWindowSettings(pet.normalizePetSettings({ scale: 33, keepInScreen: true }));
     expect(winCmds(shell).map(([c]) => c)).toEqual([
@@ -44,18 +47,19 @@ describe('applyPetWindowSettings', () => {
   });
 
   it('stops at the first failing step', async () => {
-    const shell = createFakeShell();
+    const shell = petStandin();
     const pet = await loadPetPage(shell.page('main'));
     shell.fail('plugin:window|set_always_on_top');
     await pet.applyPetWindowSettings(pet.normalizePetSettings({ position: { x: 1, y: 1 } }));
-    expect(winCmds(shell).map(([c]) => c)).toEqual(['set_size', 'set_always_on_top']);
+    // The refused command never reaches the shell, nor does anything after it.
+    expect(winCmds(shell).map(([c]) => c)).toEqual(['set_size']);
   });
 
   it('does nothing outside the shell, or when "main" is missing', async () => {
     const outside = await loadPetPage();
     await outside.applyPetWindowSettings(outside.normalizePetSettings({}));
-    const shell = createFakeShell();
-    delete (shell.windows as Record<string, unknown>).main;
+    const shell = petStandin();
+    shell.shell.fixtures.windows = shell.shell.fixtures.windows.filter((w) => w.label !== 'main');
     const pet = await loadPetPage(shell.page('preference'));
     await pet.applyPetWindowSettings(pet.normalizePetSettings({}));
     expect(winCmds(shell)).toEqual([]);
@@ -64,7 +68,7 @@ describe('applyPetWindowSettings', () => {
   // An invisible cat must never swallow clicks: while the cat page has hidden
   // the cat under the pointer, applying a record keeps input passing through.
   it('keeps click-through on while the cat is hidden by hover', async () => {
-    const shell = createFakeShell();
+    const shell = petStandin();
     const pet = await loadPetPage(shell.page('main'));
     const s = pet.normalizePetSettings({ passThrough: false });
     pet.setPetHoverHidden(true);
@@ -75,7 +79,7 @@ describe('applyPetWindowSettings', () => {
   });
 
   it('from another window turns click-through on but leaves turning it off to "main"', async () => {
-    const shell = createFakeShell();
+    const shell = petStandin();
     const pref = await loadPetPage(shell.page('preference'));
     await pref.applyPetWindowSettings(pref.normalizePetSettings({ passThrough: true }));
     await pref.applyPetWindowSettings(pref.normalizePetSettings({ passThrough: false }));
@@ -94,30 +98,32 @@ describe('keepPetInScreen and placePetWindowDefault', () => {
     ['aligns a window larger than the work area with its top-left corner', { x: 300, y: 300, w: 3000, h: 2000 }, [0, 0]],
   ];
   it.each(cases)('%s', async (_name, win, expected) => {
-    const shell = createFakeShell();
+    const shell = petStandin();
     const pet = await loadPetPage(shell.page('main'));
-    shell.state.monitor = makeMonitor(0, 0, 2560, 1440);
-    Object.assign(shell.windows.main, { x: win.x, y: win.y, width: win.w, height: win.h });
+    shell.setMonitor(0, 0, 2560, 1440);
+    place(shell, 'main', win.x, win.y, win.w, win.h);
     await pet.keepPetInScreen();
     const moves = shell.calls('plugin:window|set_position').map((c) => c.args.value);
     expect(moves).toEqual(expected ? [{ Physical: { x: expected[0], y: expected[1] } }] : []);
   });
 
   it('clamps "main" into the monitor that holds "main" when run by the preference page', async () => {
-    const shell = createFakeShell();
+    const shell = petStandin();
     const pref = await loadPetPage(shell.page('preference'));
-    shell.state.monitor = makeMonitor(1920, 0, 1280, 1024);
-    Object.assign(shell.windows.main, { x: 1800, y: 900, width: 320, height: 320 });
+    shell.shell.fixtures.monitors = [monitor(0, 0, 1920, 1080), monitor(1920, 0, 1280, 1024)];
+    place(shell, 'preference', 100, 100, 860, 620);
+    place(shell, 'main', 2900, 900, 320, 320);
     await pref.keepPetInScreen();
     expect(shell.calls('plugin:window|current_monitor')[0].args.label).toBe('main');
-    expect(shell.calls('plugin:window|set_position')[0].args).toEqual({ label: 'main', value: { Physical: { x: 1920, y: 704 } } });
+    expect(shell.calls('plugin:window|set_position')[0].args).toEqual({ label: 'main', value: { Physical: { x: 2880, y: 704 } } });
+    expect(shell.shell.window('main').position).toEqual({ x: 2880, y: 704 });
   });
 
   it('places the cat 16 logical pixels in from the bottom-right at the monitor scale factor', async () => {
-    const shell = createFakeShell();
+    const shell = petStandin();
     const pet = await loadPetPage(shell.page('main'));
-    shell.state.monitor = makeMonitor(0, 0, 2560, 1440, 1.5);
-    Object.assign(shell.windows.main, { width: 480, height: 480 });
+    shell.setMonitor(0, 0, 2560, 1440, 1.5);
+    place(shell, 'main', 100, 100, 480, 480);
     await pet.placePetWindowDefault();
     const value = shell.calls('plugin:window|set_position')[0].args.value as { Logical: { x: number; y: number } };
     expect(value.Logical.x).toBeCloseTo(2560 / 1.5 - 480 / 1.5 - 16, 6);
@@ -125,9 +131,9 @@ describe('keepPetInScreen and placePetWindowDefault', () => {
   });
 
   it('does nothing without a monitor', async () => {
-    const shell = createFakeShell();
+    const shell = petStandin();
     const pet = await loadPetPage(shell.page('main'));
-    shell.state.monitor = null;
+    shell.shell.fixtures.monitors = [];
     await pet.keepPetInScreen();
     await pet.placePetWindowDefault();
     expect(shell.calls('plugin:window|set_position')).toEqual([]);
@@ -137,10 +143,10 @@ describe('keepPetInScreen and placePetWindowDefault', () => {
 describe('openPreferenceWindow, quitApp and the app identity', () => {
   it('shows and focuses the preference window and asks it for feedback twice, 200 ms apart', async () => {
     vi.useFakeTimers();
-    const shell = createFakeShell();
+    const shell = petStandin();
     const pet = await loadPetPage(shell.page('main'));
     await pet.openPreferenceWindow({ feedback: true });
-    expect(shell.log.map((c) => c.cmd).filter((c) => c !== 'plugin:window|get_all_windows')).toEqual([
+    expect(shell.shell.log.map((c) => c.cmd).filter((c) => c !== 'plugin:window|get_all_windows')).toEqual([
       'plugin:window|show', 'plugin:window|set_focus', 'plugin:event|emit_to',
     ]);
     expect(shell.calls('plugin:window|show')[0].args.label).toBe('preference');
@@ -148,19 +154,19 @@ describe('openPreferenceWindow, quitApp and the app identity', () => {
     expect(shell.calls('plugin:event|emit_to')).toHaveLength(1);
     shell.fail('plugin:event|emit_to');
     await vi.advanceTimersByTimeAsync(1);
-    expect(shell.calls('plugin:event|emit_to')).toHaveLength(2);
     expect(shell.calls('plugin:event|emit')[0].args.event).toBe('purrbox-open-feedback');
+    expect(shell.shell.window('preference')).toMatchObject({ visible: true, focused: true });
   });
 
   it('without feedback sends no event; without the window does nothing', async () => {
-    const shell = createFakeShell();
+    const shell = petStandin();
     const pet = await loadPetPage(shell.page('main'));
     await pet.openPreferenceWindow();
     expect(shell.calls('plugin:event|emit_to')).toEqual([]);
-    delete (shell.windows as Record<string, unknown>).preference;
-    shell.log.length = 0;
+    shell.shell.fixtures.windows = shell.shell.fixtures.windows.filter((w) => w.label !== 'preference');
+    shell.shell.log.length = 0;
     await pet.openPreferenceWindow({ feedback: true });
-    expect(shell.log.map((c) => c.cmd)).toEqual(['plugin:window|get_all_windows']);
+    expect(shell.shell.log.map((c) => c.cmd)).toEqual(['plugin:window|get_all_windows']);
   });
 
   it('outside the shell navigates to the preference page and closes the window to quit', async () => {
@@ -184,7 +190,7 @@ describe('openPreferenceWindow, quitApp and the app identity', () => {
   });
 
   it('quits with code 0 and reads the name and version from the shell', async () => {
-    const shell = createFakeShell();
+    const shell = petStandin();
     const pet = await loadPetPage(shell.page('preference'));
     await pet.quitApp();
     expect(shell.calls('plugin:process|exit')[0].args).toEqual({ code: 0 });

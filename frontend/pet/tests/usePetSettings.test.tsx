@@ -1,18 +1,18 @@
 import { describe, expect, it } from 'vitest';
 import { act, renderHook, waitFor } from '@testing-library/react';
-import { createFakeShell } from './fakeShell';
+import { petStandin, type PetStandin } from './standinPages';
 import { loadPetPage } from './loadPage';
 
-const windowCmds = (shell: ReturnType<typeof createFakeShell>, from = 0) =>
-  shell.log
+const storing = (settings: object) => ({ files: { 'pet-settings.json': JSON.stringify({ settings }) } });
+const windowCmds = (s: PetStandin, from = 0) =>
+  s.shell.log
     .slice(from)
     .map((c) => c.cmd)
     .filter((c) => c.startsWith('plugin:window|') && c !== 'plugin:window|get_all_windows');
 
 describe('usePetSettings', () => {
   it('in "main": loads, applies, places the cat by default, is ready, then listens', async () => {
-    const shell = createFakeShell();
-    shell.store.set('settings', { scale: 150 });
+    const shell = petStandin(storing({ scale: 150 }));
     const pet = await loadPetPage(shell.page('main'));
     const { result } = renderHook(() => pet.usePetSettings());
     expect(result.current.ready).toBe(false);
@@ -24,17 +24,17 @@ describe('usePetSettings', () => {
       'plugin:window|set_skip_taskbar', 'plugin:window|show',
       'plugin:window|current_monitor', 'plugin:window|outer_size', 'plugin:window|set_position',
     ]);
+    expect(shell.shell.window('main')).toMatchObject({ size: { width: 480, height: 480 }, position: { x: 1424, y: 544 } });
     await waitFor(() => expect(shell.calls('plugin:event|listen')).toHaveLength(1));
-    const mark = shell.log.length;
+    const mark = shell.shell.log.length;
     await act(() => shell.page('preference').invoke('plugin:event|emit', { event: 'pet-settings-changed', payload: { scale: 75 } }));
-    expect(result.current.settings.scale).toBe(75);
+    await waitFor(() => expect(result.current.settings.scale).toBe(75));
     await waitFor(() => expect(windowCmds(shell, mark)).toContain('plugin:window|show'));
-    expect(shell.windows.main.width).toBe(240);
+    expect(shell.shell.window('main').size).toEqual({ width: 240, height: 240 });
   });
 
   it('with a stored position, moves the cat there and skips the default placement', async () => {
-    const shell = createFakeShell();
-    shell.store.set('settings', { position: { x: 40, y: 50 } });
+    const shell = petStandin(storing({ position: { x: 40, y: 50 } }));
     const pet = await loadPetPage(shell.page('main'));
     const { result } = renderHook(() => pet.usePetSettings());
     await waitFor(() => expect(result.current.ready).toBe(true));
@@ -42,7 +42,7 @@ describe('usePetSettings', () => {
   });
 
   it('in "preference": applies nothing to a window; updates reach the store and the tray', async () => {
-    const shell = createFakeShell();
+    const shell = petStandin();
     const pet = await loadPetPage(shell.page('preference'));
     await pet.initTray();
     const { result } = renderHook(() => pet.usePetSettings());
@@ -53,7 +53,7 @@ describe('usePetSettings', () => {
     });
     expect(record).toMatchObject({ trayVisible: false });
     expect(result.current.settings.trayVisible).toBe(false);
-    expect(shell.state.tray!.visible).toBe(false);
+    expect(shell.shell.tray('purrbox-tray')!.visible).toBe(false);
     expect(windowCmds(shell)).toEqual([]);
     shell.fail('plugin:tray|set_visible', 'tray gone');
     await expect(result.current.updateSettings({ trayVisible: true })).rejects.toThrow('tray gone');
@@ -62,7 +62,7 @@ describe('usePetSettings', () => {
   });
 
   it('in "main": an update is applied at once and again when its broadcast returns', async () => {
-    const shell = createFakeShell();
+    const shell = petStandin();
     const pet = await loadPetPage(shell.page('main'));
     const { result, unmount } = renderHook(() => pet.usePetSettings());
     await waitFor(() => expect(shell.calls('plugin:event|listen')).toHaveLength(1));
