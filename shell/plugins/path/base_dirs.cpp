@@ -16,6 +16,7 @@ Directory parse_directory(std::string_view name) {
   static constexpr std::pair<std::string_view, Directory> names[] = {
       {"AppConfig", Directory::AppConfig}, {"AppData", Directory::AppData},
       {"AppLocalData", Directory::AppLocalData}, {"AppCache", Directory::AppCache},
+      {"AppLog", Directory::AppLog}, {"LocalData", Directory::LocalData},
       {"Resource", Directory::Resource}, {"Temp", Directory::Temp}, {"Home", Directory::Home},
       {"Config", Directory::Config}, {"Data", Directory::Data}, {"Cache", Directory::Cache},
   };
@@ -64,6 +65,7 @@ BaseDirs BaseDirs::from_environment(std::string identifier, std::string executab
 std::string BaseDirs::app_config() const { return config + "/" + identifier; }
 std::string BaseDirs::app_local_data() const { return data + "/" + identifier; }
 std::string BaseDirs::app_cache() const { return cache + "/" + identifier; }
+std::string BaseDirs::app_log() const { return app_local_data() + "/logs"; }
 
 std::string BaseDirs::directory(Directory d) const {
   switch (d) {
@@ -72,11 +74,13 @@ std::string BaseDirs::directory(Directory d) const {
     case Directory::AppData: return app_config();
     case Directory::AppLocalData: return app_local_data();
     case Directory::AppCache: return app_cache();
+    case Directory::AppLog: return app_log();
     case Directory::Resource: return resource;
     case Directory::Temp: return temp;
     case Directory::Home: return home;
     case Directory::Config: return config;
-    case Directory::Data: return data;
+    case Directory::Data:
+    case Directory::LocalData: return data;
     case Directory::Cache: return cache;
   }
   throw PathError("unknown directory");

@@ -15,7 +15,8 @@ class PathError : public std::runtime_error {
 };
 
 enum class Directory {
-  AppConfig, AppData, AppLocalData, AppCache, Resource, Temp, Home, Config, Data, Cache
+  AppConfig, AppData, AppLocalData, AppCache, AppLog, Resource, Temp, Home, Config, Data, LocalData,
+  Cache
 };
 
 // "AppConfig" -> Directory::AppConfig; throws PathError for an unknown name.
@@ -41,6 +42,7 @@ struct BaseDirs {
   std::string app_config() const;
   std::string app_local_data() const;
   std::string app_cache() const;
+  std::string app_log() const;  // logs/ under the local app data
 
   std::string directory(Directory d) const;
   // The directory joined with path (when given and not empty), normalised.

@@ -28,6 +28,7 @@ TEST(BaseDirs, EveryDirectoryFromXdgVariables) {
       {"AppLocalData", "/x/data/com.purrbox.desktop"}, {"AppCache", "/x/cache/com.purrbox.desktop"},
       {"Resource", "/opt/purr box/bin"}, {"Temp", "/x/tmp"}, {"Home", "/home/u"},
       {"Config", "/x/conf"}, {"Data", "/x/data"}, {"Cache", "/x/cache"},
+      {"AppLog", "/x/data/com.purrbox.desktop/logs"}, {"LocalData", "/x/data"},
   };
   for (const auto& [name, want] : rows) {
     EXPECT_EQ(d.resolve_directory(pp::parse_directory(name), std::nullopt), want) << name;

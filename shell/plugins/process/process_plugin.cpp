@@ -1,0 +1,19 @@
+#include "process_plugin.h"
+
+namespace purrbox::process {
+
+using shell::Invocation;
+
+ProcessPlugin::ProcessPlugin() : CommandPlugin("process") {
+  async_command("exit", [this](Invocation inv) {
+    const int code = shell::arg_or<int>(inv, "code", 0);
+    ending_.push_back(inv.reply);
+    app().exit(code);
+  });
+  async_command("restart", [this](Invocation inv) {
+    ending_.push_back(inv.reply);
+    app().restart();
+  });
+}
+
+}  // namespace purrbox::process
