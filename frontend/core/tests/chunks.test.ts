@@ -1,0 +1,86 @@
+// @vitest-environment node
+// A production build keeps each window's page in a chunk of its own: the cat window must not
+// fetch the preference window's code, nor the console's, and the main script loads pages lazily.
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { build } from 'vite';
+
+interface ManifestChunk {
+  file: string;
+  isEntry?: boolean;
+  isDynamicEntry?: boolean;
+  imports?: string[];
+  dynamicImports?: string[];
+}
+type Manifest = Record<string, ManifestChunk>;
+
+const frontendDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const PAGES = {
+  cat: 'pet/index.tsx',
+  preference: 'preference/preference.tsx',
+  login: 'console/login.tsx',
+  recover: 'console/recover-password.tsx',
+  reset: 'console/reset-password.tsx',
+  dashboard: 'console/dashboard.tsx',
+  settings: 'console/settings.tsx',
+  admin: 'console/admin.tsx',
+};
+
+let outDir = '';
+let manifest: Manifest = {};
+
+/** Files a chunk loads before it runs: itself and its static imports, transitively. */
+function staticClosure(key: string): Set<string> {
+  const files = new Set<string>();
+  const walk = (k: string) => {
+    const chunk = manifest[k];
+    if (!chunk || files.has(chunk.file)) return;
+    files.add(chunk.file);
+    for (const next of chunk.imports ?? []) walk(next);
+  };
+  walk(key);
+  return files;
+}
+
+beforeAll(async () => {
+  outDir = await mkdtemp(path.join(os.tmpdir(), 'purrbox-chunks-'));
+  await build({
+    root: frontendDir,
+    configFile: path.join(frontendDir, 'vite.config.ts'),
+    logLevel: 'silent',
+    build: { outDir, emptyOutDir: true, manifest: true },
+  });
+  manifest = JSON.parse(await readFile(path.join(outDir, '.vite/manifest.json'), 'utf8'));
+}, 180_000);
+
+afterAll(async () => {
+  if (outDir) await rm(outDir, { recursive: true, force: true });
+});
+
+describe('route chunks of a production build', () => {
+  it('every lazy page is a chunk of its own, loaded on demand by the main script', () => {
+    const main = manifest['index.html'];
+    expect(main?.isEntry).toBe(true);
+    const files = Object.values(PAGES).map((key) => manifest[key]?.file);
+    expect(files.every(Boolean)).toBe(true);
+    expect(new Set(files).size).toBe(files.length);
+    expect(main.dynamicImports).toEqual(expect.arrayContaining(Object.values(PAGES)));
+    const mainClosure = staticClosure('index.html');
+    for (const file of files) expect(mainClosure.has(file as string)).toBe(false);
+  });
+
+  it('the cat page\'s chunk graph excludes the preference page and the console pages', () => {
+    const cat = staticClosure(PAGES.cat);
+    const others = Object.entries(PAGES)
+      .filter(([name]) => name !== 'cat')
+      .map(([, key]) => manifest[key].file);
+    for (const file of others) expect(cat.has(file)).toBe(false);
+  });
+
+  it('the preference page\'s chunk graph excludes the cat page', () => {
+    expect(staticClosure(PAGES.preference).has(manifest[PAGES.cat].file)).toBe(false);
+  });
+});
