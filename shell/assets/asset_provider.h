@@ -81,8 +81,10 @@ struct AssetManifest {
 // The manifest generated from frontend/dist at build time (library purrbox_assets).
 const AssetManifest& embedded_asset_manifest() noexcept;
 
-// Decodes one complete brotli stream through 4,096-byte input and output buffers. std::nullopt for
-// a damaged or truncated stream, or one followed by stray bytes.
+// Decodes one complete brotli stream with the streaming decoder, 4,096 bytes of input (a window
+// onto `stored`) and a 4,096-byte output buffer at a time, into a new buffer whose initial capacity
+// is the stored length. std::nullopt for a damaged or truncated stream, or one followed by stray
+// bytes.
 std::optional<std::vector<std::uint8_t>> decode_asset_stream(std::span<const std::uint8_t> stored);
 
 // The four operations through which the shell reaches the manifest. Immutable and lock-free: any
