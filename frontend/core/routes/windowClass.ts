@@ -3,10 +3,10 @@ import { isInShell } from '@/core/isInShell';
 export const PET_WINDOW_CLASS = 'pet-window';
 export const PREFERENCE_WINDOW_CLASS = 'preference-window';
 
-/** Reads this window's label through the shell's window module (its own chunk). */
+/** Reads this window's label through the shell's window module (its own chunk; no command is sent). */
 export type LabelReader = () => Promise<string>;
 
-const readLabel: LabelReader = () => import('@/core/routes/currentWindow').then((m) => m.currentWindowLabel());
+const readLabel: LabelReader = () => import('@/shell/window').then((m) => m.getCurrentWindow().label);
 
 /**
  * Marks the body with the window's class, once per page load. In the shell the class follows
