@@ -5,9 +5,11 @@
 // other.
 //
 // The default uses the Web Locks API: both web views are pages of one origin
-// in one web context, so the engine holds one lock registry for them. If the
-// engine does not coordinate the lock across the two views, install another
-// lock with `setPetSettingsLock` (for instance one kept by the shell).
+// in one web context, and WebKitGTK 2.50 keeps one lock registry for them (a
+// lock held in one view is seen as held from the other, measured with two
+// views of one context on purrbox://localhost). Should an engine not
+// coordinate it across the views, install another lock with
+// `setPetSettingsLock` (for instance one kept by the shell).
 
 export type PetSettingsLock = <T>(work: () => Promise<T>) => Promise<T>;
 
