@@ -207,3 +207,22 @@ TEST(PerfectHashTable, RejectsRepeatedKeys) {
 
 }  // namespace
 }  // namespace purrbox
+
+namespace purrbox {
+namespace {
+
+TEST(ScriptHashOrder, ScriptsByFileNameIgnoringCase) {
+  const std::vector<std::string_view> keys = {
+      "/index.html",          "/assets/window-B.js", "/assets/dashboard-S.js", "/assets/index-De.js",
+      "/assets/AuthLayout-D.js", "/assets/admin-C.js", "/assets/index-DD.js", "/assets/a.css",
+      "/assets/x.json",       "/assets/index-1N.js", "/z/Admin-A.js"};
+  std::vector<std::string_view> ordered;
+  for (std::size_t i : script_hash_order(keys)) ordered.push_back(keys[i]);
+  EXPECT_EQ(ordered, (std::vector<std::string_view>{
+                         "/z/Admin-A.js", "/assets/admin-C.js", "/assets/AuthLayout-D.js",
+                         "/assets/dashboard-S.js", "/assets/index-1N.js", "/assets/index-DD.js",
+                         "/assets/index-De.js", "/assets/window-B.js"}));
+}
+
+}  // namespace
+}  // namespace purrbox

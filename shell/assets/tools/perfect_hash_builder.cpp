@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 #include <set>
+#include <string>
 
 #include "shell/assets/perfect_hash.h"
 
@@ -75,6 +76,25 @@ std::optional<BuiltPerfectHash> build_perfect_hash(const std::vector<std::string
     if (try_seed(keys, seed, built)) return built;
   }
   return std::nullopt;
+}
+
+std::vector<std::size_t> script_hash_order(const std::vector<std::string_view>& keys) {
+  auto folded_name = [](std::string_view key) {
+    std::string name(key.substr(key.rfind('/') + 1));
+    for (char& c : name) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return name;
+  };
+  std::vector<std::size_t> scripts;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i].ends_with(".js")) scripts.push_back(i);
+  }
+  std::sort(scripts.begin(), scripts.end(), [&](std::size_t a, std::size_t b) {
+    const std::string na = folded_name(keys[a]), nb = folded_name(keys[b]);
+    return na != nb ? na < nb : keys[a] < keys[b];
+  });
+  return scripts;
 }
 
 }  // namespace purrbox
