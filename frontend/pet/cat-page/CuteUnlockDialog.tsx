@@ -1,0 +1,70 @@
+// The dialog that offers the paid cute animation: its cost and the five styles.
+
+import { Button, Modal, Radio } from '@/kit';
+import { translate, type TextKey } from '@/core/i18n';
+import { cuteStyleOptions } from '../catPictures';
+
+export interface CuteUnlockDialogProps {
+  open: boolean;
+  sending: boolean;
+  cost: number;
+  style: string;
+  language: string;
+  onStyle(style: string): void;
+  onClose(): void;
+  onConfirm(): void;
+}
+
+export function CuteUnlockDialog({
+  open,
+  sending,
+  cost,
+  style,
+  language,
+  onStyle,
+  onClose,
+  onConfirm,
+}: CuteUnlockDialogProps) {
+  const t = (key: TextKey) => translate(language, key);
+  const spend = t('confirmCuteGifSpend');
+  const at = spend.indexOf('{cost}');
+  const before = at < 0 ? spend : spend.slice(0, at);
+  const after = at < 0 ? '' : spend.slice(at + '{cost}'.length);
+  return (
+    <Modal
+      open={open}
+      title={t('unlockCute')}
+      width={360}
+      onClose={() => {
+        if (!sending) onClose();
+      }}
+      footer={
+        <>
+          <Button disabled={sending} onClick={onClose}>
+            {t('cancel')}
+          </Button>
+          <Button type="primary" loading={sending} onClick={onConfirm}>
+            {t('confirmSpendCredits')}
+          </Button>
+        </>
+      }
+    >
+      <div style={{ display: 'flex', flexDirection: 'column', gap: 14 }}>
+        <p style={{ margin: 0, fontSize: 14, lineHeight: 1.6, fontWeight: 600 }}>
+          {before}
+          <b style={{ fontWeight: 800, color: '#111', fontSize: 16 }}>{cost}</b>
+          {after}
+        </p>
+        <div style={{ display: 'flex', flexDirection: 'column', gap: 8 }}>
+          <span style={{ fontWeight: 700, fontSize: 13 }}>{t('cuteStyleLabel')}</span>
+          <Radio
+            size="small"
+            value={style}
+            options={cuteStyleOptions(language, (key) => t(key))}
+            onChange={(value) => onStyle(String(value))}
+          />
+        </div>
+      </div>
+    </Modal>
+  );
+}

@@ -1,0 +1,205 @@
+// The desktop cat: one animated picture filling the transparent cat window, a speech bubble
+// now and then, the cat menu on a right click, dragging, hide on hover and the paid unlock of
+// the cute animation. Nothing runs between the page's own timers while the cat idles.
+
+import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { CatsService, CreditsService } from '@/core/api';
+import { useAccountSession } from '@/core/session';
+import { usePetSettings } from '../usePetSettings';
+import { isBuiltInCat, localCatGif } from '../catPictures';
+import type { CatAction } from '../tray';
+import {
+  eatDuration,
+  greetDuration,
+  petDuration,
+  stateDwellTime,
+  type PendingAction,
+} from './catStates';
+import { useCatBehaviour } from './useCatBehaviour';
+import { useCatPointer } from './useCatPointer';
+import { useHoverHide } from './useHoverHide';
+import { useCuteUnlock } from './useCuteUnlock';
+import { CuteUnlockDialog } from './CuteUnlockDialog';
+
+export const desktopCatPollInterval = 3000;
+
+function subscribeVisibility(onChange: () => void): () => void {
+  document.addEventListener('visibilitychange', onChange);
+  return () => document.removeEventListener('visibilitychange', onChange);
+}
+const pageVisible = () => document.visibilityState !== 'hidden';
+
+export function DesktopCatPage() {
+  const { settings, updateSettings } = usePetSettings();
+  const { token } = useAccountSession();
+  const loggedIn = typeof token === 'string' && token !== '';
+  const queryClient = useQueryClient();
+
+  const [pendingAction, setPendingValue] = useState<PendingAction | null>(null);
+  const pendingRef = useRef<PendingAction | null>(null);
+  const setPending = useCallback((action: PendingAction | null) => {
+    pendingRef.current = action;
+    setPendingValue(action);
+  }, []);
+
+  const walkPicture = settings.desktopCatGifUrl;
+  const cutePicture = settings.desktopCatCuteGifUrl || '';
+  const hasCutePicture = cutePicture !== '';
+  const catId = settings.desktopCatId;
+
+  const { state, bubble, setState, showBubble, returnToIdleAfter, rescheduleState } = useCatBehaviour(
+    hasCutePicture,
+    pendingRef,
+  );
+  const hoverHidden = useHoverHide(
+    settings.hideOnHover,
+    settings.hideOnHoverDelay,
+    Boolean(settings.passThrough),
+  );
+  const visible = useSyncExternalStore(subscribeVisibility, pageVisible, () => true);
+
+  // ---- server state -----------------------------------------------------------------
+
+  useQuery({
+    queryKey: ['mainCat', token],
+    queryFn: () => CatsService.getMyMainCat(),
+    enabled: loggedIn,
+    retry: false,
+  });
+  const creditsQuery = useQuery({
+    queryKey: ['credits', token],
+    queryFn: () => CreditsService.getMyCredits(),
+    enabled: loggedIn,
+  });
+  const pollQuery = useQuery({
+    queryKey: ['desktopCatPoll', token, catId, pendingAction],
+    queryFn: () => CatsService.getCatById({ catId }),
+    enabled: loggedIn && pendingAction !== null && !!catId,
+    refetchInterval: pendingAction !== null ? desktopCatPollInterval : false,
+    // The order is paid for: keep asking while the window is hidden too.
+    refetchIntervalInBackground: true,
+    retry: false,
+  });
+
+  const unlock = useCuteUnlock({
+    token,
+    catId,
+    language: settings.language,
+    credits: creditsQuery.data,
+    onStarted: setPending,
+  });
+
+  // ---- actions -------------------------------------------------------------------------
+
+  const latest = useRef({ settings, loggedIn, hasCutePicture });
+  latest.current = { settings, loggedIn, hasCutePicture };
+
+  const handleCatClick = useCallback(() => {
+    if (latest.current.settings.passThrough) return;
+    setState('greet');
+    showBubble('greet');
+    returnToIdleAfter(greetDuration);
+  }, [setState, showBubble, returnToIdleAfter]);
+
+  const handleCatAction = useCallback(
+    (action: CatAction) => {
+      if (action === 'pet') {
+        setState('pet');
+        showBubble('pet');
+        returnToIdleAfter(petDuration);
+      } else if (action === 'feed') {
+        setState('eat');
+        showBubble('eat');
+        returnToIdleAfter(eatDuration);
+      } else if (action === 'cute') {
+        const now = latest.current;
+        if (now.hasCutePicture || !now.loggedIn || isBuiltInCat(now.settings.desktopCatId)) {
+          setState('cute');
+          showBubble('cute');
+          rescheduleState(stateDwellTime('cute'));
+        } else {
+          unlock.openDialog();
+        }
+      }
+    },
+    [setState, showBubble, returnToIdleAfter, rescheduleState, unlock.openDialog],
+  );
+
+  // The ordered animation has arrived: keep it, and show it at once.
+  const arrivedUrl = pendingAction === 'cute' ? pollQuery.data?.gif_cute_url : undefined;
+  useEffect(() => {
+    if (!arrivedUrl || pendingRef.current !== 'cute') return;
+    void updateSettings({ desktopCatCuteGifUrl: arrivedUrl }).catch(() => {});
+    setPending(null);
+    queryClient.removeQueries({ queryKey: ['desktopCatPoll'] });
+    setState('cute');
+    showBubble('cute');
+    rescheduleState(stateDwellTime('cute'));
+  }, [arrivedUrl, updateSettings, setPending, queryClient, setState, showBubble, rescheduleState]);
+
+  const { pointerHandlers, onContextMenu } = useCatPointer({
+    passThrough: Boolean(settings.passThrough),
+    keepInScreen: Boolean(settings.keepInScreen),
+    onClick: handleCatClick,
+    onCatAction: handleCatAction,
+    updateSettings,
+  });
+
+  // ---- picture -------------------------------------------------------------------------
+
+  const statePicture = state === 'cute' && hasCutePicture ? cutePicture : walkPicture;
+  // The displayed picture follows the state's picture; a failed one gives way to the
+  // animation that travels with the application until the state's picture changes.
+  const [shown, setShown] = useState({ from: statePicture, url: statePicture });
+  let displayed = shown.url;
+  if (statePicture !== shown.from && statePicture) {
+    setShown({ from: statePicture, url: statePicture });
+    displayed = statePicture;
+  }
+  const onPictureError = () => {
+    if (displayed !== localCatGif) setShown({ from: statePicture, url: localCatGif });
+  };
+
+  // A hidden cat draws nothing: no picture element, so no animation runs.
+  const drawCat = visible && !hoverHidden;
+  const opacity = hoverHidden ? 0 : Math.max(0.1, settings.opacity / 100);
+
+  return (
+    <div
+      className="relative h-screen w-screen overflow-hidden bg-transparent"
+      style={{ background: 'transparent', opacity }}
+      onContextMenu={onContextMenu}
+      data-testid="desktop-cat-page"
+      data-cat-state={state}
+    >
+      <div className="absolute inset-0 cursor-grab active:cursor-grabbing" {...pointerHandlers}>
+        {drawCat && (
+          <img
+            key={`${catId}|${state}|${displayed}`}
+            className="pet-cat pointer-events-none h-full w-full object-contain drop-shadow-lg"
+            src={displayed}
+            alt="purrbox"
+            draggable={false}
+            onError={onPictureError}
+          />
+        )}
+      </div>
+      {bubble !== null && !hoverHidden && (
+        <div className="pointer-events-none absolute left-1/2 top-[8%] z-10 -translate-x-1/2 rounded-2xl bg-white/90 px-3 py-1.5 text-sm font-medium whitespace-nowrap text-gray-800 shadow-md backdrop-blur-sm">
+          {bubble}
+        </div>
+      )}
+      <CuteUnlockDialog
+        open={unlock.open}
+        sending={unlock.sending}
+        cost={unlock.cost}
+        style={unlock.style}
+        language={settings.language}
+        onStyle={unlock.setStyle}
+        onClose={unlock.close}
+        onConfirm={unlock.confirm}
+      />
+    </div>
+  );
+}

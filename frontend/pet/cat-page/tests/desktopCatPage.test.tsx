@@ -1,0 +1,372 @@
+// The cat page's timings, pictures, pointer and hover handling under fake timers, outside the
+// shell and as window "main" of the shell stand-in.
+
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act, fireEvent } from '@testing-library/react';
+import { catBubbleTexts } from '../catStates';
+import { flush, mountCatPage, type MountedCatPage } from './mountCatPage';
+
+const cuteGif = 'http://127.0.0.1:9/cute.gif';
+const ownCat = '20000000-0000-4000-8000-000000000003';
+
+let mounted: MountedCatPage | undefined;
+// The first import transforms the whole page tree; later fresh copies reuse that work.
+beforeAll(() => import('../DesktopCatPage'), 60000);
+beforeEach(() => {
+  vi.useFakeTimers();
+  localStorage.clear();
+});
+afterEach(() => {
+  mounted?.unmount();
+  mounted = undefined;
+  vi.restoreAllMocks();
+  vi.useRealTimers();
+});
+
+const pointerArea = (page: MountedCatPage) => page.root.querySelector('.cursor-grab') as HTMLElement;
+
+function press(page: MountedCatPage, x: number, y: number, pointerId = 1) {
+  fireEvent.pointerDown(pointerArea(page), { button: 0, pointerId, screenX: x, screenY: y });
+}
+function moveTo(page: MountedCatPage, x: number, y: number, pointerId = 1) {
+  fireEvent.pointerMove(pointerArea(page), { pointerId, screenX: x, screenY: y });
+}
+function release(page: MountedCatPage, x: number, y: number, pointerId = 1) {
+  fireEvent.pointerUp(pointerArea(page), { button: 0, pointerId, screenX: x, screenY: y });
+}
+const click = (page: MountedCatPage) => {
+  press(page, 10, 10);
+  release(page, 10, 10);
+};
+
+/** Opens the cat menu and chooses an item in it. */
+async function choose(page: MountedCatPage, itemId: string) {
+  page.shell!.onPopup = () => itemId;
+  fireEvent.contextMenu(page.root);
+  await flush();
+  await flush();
+}
+
+describe('states and bubbles', () => {
+  it('a click greets for 1.2 s; the bubble stays 2.5 s', async () => {
+    mounted = await mountCatPage();
+    click(mounted);
+    await flush();
+    expect(mounted.state()).toBe('greet');
+    expect(catBubbleTexts.greet).toContain(mounted.bubble());
+    await flush(1199);
+    expect(mounted.state()).toBe('greet');
+    await flush(1);
+    expect(mounted.state()).toBe('idle');
+    await flush(1299);
+    expect(mounted.bubble()).not.toBeNull();
+    await flush(1);
+    expect(mounted.bubble()).toBeNull();
+  });
+
+  it.each([
+    ['pet', 'pet', 1500, catBubbleTexts.pet],
+    ['feed', 'eat', 2000, catBubbleTexts.eat],
+  ])('menu "%s": state %s for %s ms with its bubble, in a new picture element', async (item, state, ms, texts) => {
+    mounted = await mountCatPage({ shell: {} });
+    const before = mounted.picture();
+    await choose(mounted, item);
+    expect(mounted.state()).toBe(state);
+    expect(texts).toContain(mounted.bubble());
+    expect(mounted.picture()).not.toBe(before);
+    expect(mounted.picture()!.getAttribute('src')).toBe(before!.getAttribute('src'));
+    await flush(ms - 1);
+    expect(mounted.state()).toBe(state);
+    await flush(1);
+    expect(mounted.state()).toBe('idle');
+  });
+
+  it('"撒娇" with a built-in cat shows "cute" with the walk picture, back to idle after the dwell', async () => {
+    vi.spyOn(Math, 'random').mockReturnValue(0.5);
+    mounted = await mountCatPage({ shell: {} });
+    const walk = mounted.picture()!.getAttribute('src');
+    await choose(mounted, 'cute');
+    expect(mounted.state()).toBe('cute');
+    expect(mounted.picture()!.getAttribute('src')).toBe(walk);
+    expect(catBubbleTexts.cute).toContain(mounted.bubble());
+    await flush(5999);
+    expect(mounted.state()).toBe('cute');
+    await flush(1);
+    expect(mounted.state()).toBe('idle');
+    // Without a cute picture nothing else changes the state.
+    await flush(60000);
+    expect(mounted.state()).toBe('idle');
+  });
+
+  it('with a cute picture the cat alternates idle (8–15 s) and cute (4–8 s, with a bubble)', async () => {
+    vi.spyOn(Math, 'random').mockReturnValue(0);
+    mounted = await mountCatPage({ settings: { desktopCatCuteGifUrl: cuteGif } });
+    const walk = mounted.picture()!.getAttribute('src');
+    expect(walk).not.toBe(cuteGif);
+    // The scheduler started when the stored cute picture arrived: 8 s of idle.
+    await flush(7999);
+    expect(mounted.state()).toBe('idle');
+    await flush(1);
+    expect(mounted.state()).toBe('cute');
+    expect(mounted.picture()!.getAttribute('src')).toBe(cuteGif);
+    expect(mounted.bubble()).toBe(catBubbleTexts.cute[0]);
+    await flush(3999);
+    expect(mounted.state()).toBe('cute');
+    await flush(1);
+    expect(mounted.state()).toBe('idle');
+    expect(mounted.picture()!.getAttribute('src')).toBe(walk);
+    expect(mounted.bubble()).toBeNull();
+    await flush(8000);
+    expect(mounted.state()).toBe('cute');
+  });
+
+  it('a click during cute greets for 1.2 s; the scheduler keeps its own time', async () => {
+    vi.spyOn(Math, 'random').mockReturnValue(0);
+    mounted = await mountCatPage({ settings: { desktopCatCuteGifUrl: cuteGif } });
+    await flush(8000);
+    expect(mounted.state()).toBe('cute');
+    await flush(1000);
+    click(mounted);
+    await flush();
+    expect(mounted.state()).toBe('greet');
+    expect(catBubbleTexts.greet).toContain(mounted.bubble());
+    await flush(1200);
+    expect(mounted.state()).toBe('idle');
+    // The scheduler's tick (4 s after cute began) picks among the others: cute again.
+    await flush(1799);
+    expect(mounted.state()).toBe('idle');
+    await flush(1);
+    expect(mounted.state()).toBe('cute');
+  });
+
+  it('a tick that falls inside a one-shot state waits in steps of 1.5 s', async () => {
+    vi.spyOn(Math, 'random').mockReturnValue(0);
+    mounted = await mountCatPage({ shell: {}, settings: { desktopCatCuteGifUrl: cuteGif } });
+    await flush(7000);
+    await choose(mounted, 'feed'); // eat for 2 s: the tick at 8 s finds it busy
+    await flush(1000);
+    expect(mounted.state()).toBe('eat');
+    await flush(1000);
+    expect(mounted.state()).toBe('idle');
+    await flush(499); // retry at 9.5 s
+    expect(mounted.state()).toBe('idle');
+    await flush(1);
+    expect(mounted.state()).toBe('cute');
+  });
+
+  it('the same text again does not restart the bubble; another text does', async () => {
+    const random = vi.spyOn(Math, 'random').mockReturnValue(0);
+    mounted = await mountCatPage();
+    click(mounted);
+    await flush(2000);
+    click(mounted); // the same text
+    await flush(499);
+    expect(mounted.bubble()).toBe(catBubbleTexts.greet[0]);
+    await flush(1);
+    expect(mounted.bubble()).toBeNull();
+    click(mounted);
+    await flush(2000);
+    random.mockReturnValue(0.5);
+    click(mounted); // another text: 2.5 s from now
+    await flush(2499);
+    expect(mounted.bubble()).toBe(catBubbleTexts.greet[1]);
+    await flush(1);
+    expect(mounted.bubble()).toBeNull();
+  });
+
+  it('idles without any timer or animation frame of its own', async () => {
+    mounted = await mountCatPage({ shell: {} });
+    click(mounted);
+    await flush(3000);
+    await flush(1000); // the store's save and the tray's refresh, if any
+    expect(vi.getTimerCount()).toBe(0);
+  });
+});
+
+describe('picture', () => {
+  it('a failing picture gives way to the local animation until the cat changes', async () => {
+    mounted = await mountCatPage({ shell: {} });
+    const walk = mounted.picture()!.getAttribute('src')!;
+    fireEvent.error(mounted.picture()!);
+    await flush();
+    expect(mounted.picture()!.getAttribute('src')).toBe(mounted.localCatGif);
+    expect(mounted.picture()!.alt).toBe('purrbox');
+    // The local one failing too is left alone.
+    fireEvent.error(mounted.picture()!);
+    await flush();
+    expect(mounted.picture()!.getAttribute('src')).toBe(mounted.localCatGif);
+    // Another desktop cat arrives by broadcast: its picture is tried.
+    const other = 'http://127.0.0.1:9/other-walk.gif';
+    await act(async () => {
+      await mounted!.shell!.invoke('preference', 'plugin:event|emit', {
+        event: 'pet-settings-changed',
+        payload: { desktopCatId: ownCat, desktopCatGifUrl: other },
+      });
+    });
+    await flush();
+    expect(walk).not.toBe(other);
+    expect(mounted.picture()!.getAttribute('src')).toBe(other);
+  });
+
+  it('no picture is drawn while the page is hidden', async () => {
+    mounted = await mountCatPage();
+    const visibility = vi.spyOn(document, 'visibilityState', 'get').mockReturnValue('hidden');
+    document.dispatchEvent(new Event('visibilitychange'));
+    await flush();
+    expect(mounted.picture()).toBeNull();
+    visibility.mockReturnValue('visible');
+    document.dispatchEvent(new Event('visibilitychange'));
+    await flush();
+    expect(mounted.picture()).not.toBeNull();
+  });
+});
+
+describe('pointer', () => {
+  const cases = [
+    { ratio: 1, scaleFactor: 1, drag: [100, 50], moved: [100, 50] },
+    { ratio: 1.5, scaleFactor: 1.5, drag: [100, 50], moved: [150, 75] },
+  ];
+  it.each(cases)('a drag at device pixel ratio $ratio moves the window by $moved and stores it', async ({ ratio, drag, moved }) => {
+    mounted = await mountCatPage({ shell: {}, devicePixelRatio: ratio, settings: { position: { x: 600, y: 400 } } });
+    const shell = mounted.shell!;
+    const start = { ...shell.window('main').position };
+    expect(start).toEqual({ x: 600, y: 400 });
+    press(mounted, 500, 500);
+    await flush();
+    moveTo(mounted, 503, 503); // under the threshold
+    await flush();
+    expect(shell.calls('plugin:window|set_position', 'main').length).toBe(1); // the stored position, at start
+    moveTo(mounted, 500 + drag[0] / 2, 500 + drag[1] / 2);
+    moveTo(mounted, 500 + drag[0], 500 + drag[1]);
+    await flush();
+    expect(shell.window('main').position).toEqual({ x: start.x + moved[0], y: start.y + moved[1] });
+    expect(shell.storeFile('pet-settings.json')).toMatchObject({ settings: { position: { x: 600, y: 400 } } });
+    release(mounted, 500 + drag[0], 500 + drag[1]);
+    await flush(200);
+    expect(shell.storeFile('pet-settings.json')).toMatchObject({
+      settings: { position: { x: start.x + moved[0], y: start.y + moved[1] } },
+    });
+    expect(mounted.state()).toBe('idle'); // a drag does not greet
+  });
+
+  it.each([
+    [true, { x: 1600, y: 720 }],
+    [false, { x: 1800, y: 900 }],
+  ])('a drop partly outside the work area with keepInScreen %s stores %j', async (keepInScreen, stored) => {
+    mounted = await mountCatPage({ shell: {}, settings: { keepInScreen, position: { x: 1500, y: 600 } } });
+    press(mounted, 0, 0);
+    await flush();
+    moveTo(mounted, 300, 300);
+    await flush();
+    release(mounted, 300, 300);
+    await flush(200);
+    expect(mounted.shell!.storeFile('pet-settings.json')).toMatchObject({ settings: { position: stored } });
+    expect(mounted.shell!.window('main').position).toEqual(stored);
+  });
+
+  it('a press that moves less than 6 page pixels greets and stores nothing', async () => {
+    mounted = await mountCatPage({ shell: {} });
+    press(mounted, 100, 100);
+    await flush();
+    moveTo(mounted, 104, 103); // 5 pixels away
+    release(mounted, 104, 103);
+    await flush(200);
+    expect(mounted.state()).toBe('greet');
+    expect(mounted.shell!.storeFile('pet-settings.json')).toBeUndefined();
+  });
+
+  it('with passThrough nothing answers: no greeting, no drag, no menu', async () => {
+    mounted = await mountCatPage({ settings: { passThrough: true } });
+    const shell = mounted.shell!;
+    const moves = shell.calls('plugin:window|set_position').length;
+    press(mounted, 0, 0);
+    moveTo(mounted, 100, 100);
+    release(mounted, 100, 100);
+    const event = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
+    mounted.root.dispatchEvent(event);
+    await flush(200);
+    expect(event.defaultPrevented).toBe(true);
+    expect(mounted.state()).toBe('idle');
+    expect(shell.calls('plugin:window|set_position').length).toBe(moves);
+    expect(shell.popups).toEqual([]);
+  });
+});
+
+describe('hide on hover', () => {
+  const inside = { x: 1700, y: 800 };
+  const outside = { x: 100, y: 100 };
+  const ignoreCursor = (page: MountedCatPage) => page.shell!.window('main').ignoreCursorEvents;
+
+  it.each([
+    [0, 0],
+    [1.5, 1500],
+  ])('with a delay of %s s the cat hides %s ms after the pointer enters, and shows when it leaves', async (delay, ms) => {
+    mounted = await mountCatPage({ shell: { cursor: outside }, settings: { hideOnHover: true, hideOnHoverDelay: delay } });
+    const shell = mounted.shell!;
+    click(mounted);
+    await flush(100);
+    expect(mounted.root.style.opacity).toBe('1');
+    shell.fixtures.cursor = inside;
+    await flush(50); // the next check sees it
+    if (ms > 0) {
+      await flush(ms - 10);
+      expect(mounted.root.style.opacity).toBe('1');
+    }
+    await flush(20);
+    expect(mounted.root.style.opacity).toBe('0');
+    expect(mounted.picture()).toBeNull();
+    expect(mounted.bubble()).toBeNull();
+    expect(ignoreCursor(mounted)).toBe(true);
+    shell.fixtures.cursor = outside;
+    await flush(60);
+    expect(mounted.root.style.opacity).toBe('1');
+    expect(mounted.picture()).not.toBeNull();
+    expect(ignoreCursor(mounted)).toBe(false);
+  });
+
+  it('leaving before the delay has run out keeps the cat shown', async () => {
+    mounted = await mountCatPage({ shell: { cursor: inside }, settings: { hideOnHover: true, hideOnHoverDelay: 1.5 } });
+    await flush(1000);
+    expect(mounted.root.style.opacity).toBe('1');
+    mounted.shell!.fixtures.cursor = outside;
+    await flush(2000);
+    expect(mounted.root.style.opacity).toBe('1');
+  });
+
+  it('the right and bottom edges count as outside', async () => {
+    // The default cat window: 320 × 320 at (1584, 704).
+    mounted = await mountCatPage({ shell: { cursor: { x: 1584 + 320, y: 800 } }, settings: { hideOnHover: true } });
+    await flush(200);
+    expect(mounted.root.style.opacity).toBe('1');
+    mounted.shell!.fixtures.cursor = { x: 1584 + 319, y: 704 + 319 };
+    await flush(100);
+    expect(mounted.root.style.opacity).toBe('0');
+  });
+
+  it('with passThrough, leaving restores click-through; turning it off while hidden shows the cat', async () => {
+    mounted = await mountCatPage({ shell: { cursor: inside }, settings: { hideOnHover: true, passThrough: true } });
+    const shell = mounted.shell!;
+    await flush(100);
+    expect(mounted.root.style.opacity).toBe('0');
+    shell.fixtures.cursor = outside;
+    await flush(100);
+    expect(mounted.root.style.opacity).toBe('1');
+    expect(ignoreCursor(mounted)).toBe(true);
+    shell.fixtures.cursor = inside;
+    await flush(100);
+    expect(mounted.root.style.opacity).toBe('0');
+    // The other window turns hide-on-hover and click-through off while the cat is hidden.
+    await act(async () => {
+      await shell.invoke('preference', 'plugin:event|emit', {
+        event: 'pet-settings-changed',
+        payload: { ...(shell.storeFile('pet-settings.json') as { settings: object } | undefined)?.settings, hideOnHover: false, passThrough: false },
+      });
+    });
+    await flush(100);
+    expect(mounted.root.style.opacity).toBe('1');
+    expect(ignoreCursor(mounted)).toBe(false);
+    const checks = shell.calls('plugin:window|cursor_position').length;
+    await flush(1000);
+    expect(shell.calls('plugin:window|cursor_position').length).toBe(checks); // the loop has stopped
+  });
+});
