@@ -1,5 +1,6 @@
 #include "shell/assets/asset_serving.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
