@@ -110,17 +110,25 @@ std::vector<std::string> parse_exec(std::string_view value) {
   return args;
 }
 
-Autostart::Autostart(fs::path autostart_dir, std::string name, std::string executable)
+Autostart::Autostart(fs::path autostart_dir, std::string name, std::string executable,
+                     std::vector<std::string> args)
     : entry_(std::move(autostart_dir) / (name + ".desktop")),
       name_(std::move(name)),
-      executable_(std::move(executable)) {}
+      executable_(std::move(executable)),
+      args_(std::move(args)) {
+  if (name_.empty() || name_.find('/') != std::string::npos || name_ == "." || name_ == "..") {
+    throw AutostartError("launch at login needs a plain entry name, not \"" + name_ + "\"");
+  }
+}
 
 std::string Autostart::entry_text() const {
+  std::string exec = quote_exec_argument(executable_);
+  for (const auto& a : args_) exec += " " + quote_exec_argument(a);
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Version=1.0\n"
          "Name=" + escape_string_value(name_) + "\n"
-         "Exec=" + quote_exec_argument(executable_) + "\n"
+         "Exec=" + exec + "\n"
          "Terminal=false\n"
          "X-GNOME-Autostart-enabled=true\n";
 }

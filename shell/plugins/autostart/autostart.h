@@ -1,5 +1,5 @@
 // Launch at login through an XDG autostart entry: <config>/autostart/<name>.desktop starting the
-// running executable with no arguments.
+// running executable with the given arguments (the program gives none).
 #pragma once
 
 #include <filesystem>
@@ -25,7 +25,8 @@ std::vector<std::string> parse_exec(std::string_view value);
 class Autostart {
  public:
   // autostart_dir is $XDG_CONFIG_HOME/autostart; name names the entry ("PurrBox").
-  Autostart(std::filesystem::path autostart_dir, std::string name, std::string executable);
+  Autostart(std::filesystem::path autostart_dir, std::string name, std::string executable,
+            std::vector<std::string> args = {});
 
   const std::filesystem::path& entry_path() const { return entry_; }
   const std::string& executable() const { return executable_; }
@@ -42,6 +43,7 @@ class Autostart {
   std::filesystem::path entry_;
   std::string name_;
   std::string executable_;
+  std::vector<std::string> args_;
 };
 
 }  // namespace purrbox::autostart

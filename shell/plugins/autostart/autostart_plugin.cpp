@@ -3,11 +3,9 @@
 #include "base_dirs.h"
 #include "config/app_context.h"
 
-namespace purrbox::autostart {
+namespace purrbox::shell {
 
-using shell::CommandError;
-using shell::Invocation;
-using shell::Json;
+using autostart::AutostartError;
 
 namespace {
 template <class F>
@@ -20,8 +18,8 @@ auto guarded(F&& f) -> decltype(f()) {
 }
 }  // namespace
 
-AutostartPlugin::AutostartPlugin(std::optional<std::filesystem::path> folder, std::optional<std::string> executable)
-    : CommandPlugin("autostart"), folder_(std::move(folder)), executable_(std::move(executable)) {
+AutostartPlugin::AutostartPlugin(AutostartOptions options)
+    : CommandPlugin("autostart"), options_(std::move(options)) {
   command("enable", [this](const Invocation&) -> Json {
     guarded([&] { autostart_->enable(); });
     return nullptr;
@@ -33,18 +31,22 @@ AutostartPlugin::AutostartPlugin(std::optional<std::filesystem::path> folder, st
   command("is_enabled", [this](const Invocation&) -> Json { return guarded([&] { return autostart_->is_enabled(); }); });
 }
 
-void AutostartPlugin::init(const Json& settings, shell::AppHandle& app) {
+void AutostartPlugin::init(const Json& settings, AppHandle& app) {
   CommandPlugin::init(settings, app);
-  // A failure here ends start-up: without its own path the program cannot start itself at login.
-  const std::string exe = executable_ ? *executable_ : path::read_self_executable();
+  // Without its own path the program cannot start itself at login: start-up fails here.
+  const std::string exe = options_.executable ? options_.executable() : path::read_self_executable();
   if (exe.empty() || exe.front() != '/') {
     throw AutostartError("cannot read the executable's path for launch at login");
   }
   const auto& context = app.context();
   const std::filesystem::path folder =
-      folder_ ? *folder_ : std::filesystem::path(path::BaseDirs::from_environment(context.config.identifier, exe).config) / "autostart";
-  const std::string name = context.identity.name.empty() ? context.config.appName : context.identity.name;
-  autostart_ = std::make_unique<Autostart>(folder, name, exe);
+      options_.folder ? *options_.folder
+                      : std::filesystem::path(path::BaseDirs::from_environment(context.config.identifier, exe).config) /
+                            "autostart";
+  const std::string name = options_.name ? *options_.name
+                           : context.identity.name.empty() ? context.config.appName
+                                                           : context.identity.name;
+  autostart_ = std::make_unique<autostart::Autostart>(folder, name, exe, options_.args);
 }
 
-}  // namespace purrbox::autostart
+}  // namespace purrbox::shell

@@ -1,28 +1,35 @@
-// The "autostart" plugin: launch at login for the running executable, no arguments, the entry
-// named after the product.
+// The "autostart" plugin: launch at login through an XDG autostart entry.
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "autostart.h"
 #include "shell/core/plugin.h"
 
-namespace purrbox::autostart {
+namespace purrbox::shell {
 
-class AutostartPlugin : public shell::CommandPlugin {
- public:
-  // For tests: the autostart folder and the executable; by default $XDG_CONFIG_HOME/autostart
-  // and /proc/self/exe, read at init (which fails when it cannot be read).
-  explicit AutostartPlugin(std::optional<std::filesystem::path> folder = std::nullopt,
-                           std::optional<std::string> executable = std::nullopt);
-  void init(const shell::Json& settings, shell::AppHandle& app) override;
-
- private:
-  std::optional<std::filesystem::path> folder_;
-  std::optional<std::string> executable_;
-  std::unique_ptr<Autostart> autostart_;
+struct AutostartOptions {
+  std::vector<std::string> args;    // launch arguments after the executable (the program: none)
+  std::optional<std::string> name;  // entry name; unset: the product name
+  // Where the executable is; unset: /proc/self/exe. Read at init; a throw or an empty or relative
+  // path fails init, and so start-up.
+  std::function<std::string()> executable;
+  std::optional<std::filesystem::path> folder;  // unset: $XDG_CONFIG_HOME/autostart
 };
 
-}  // namespace purrbox::autostart
+class AutostartPlugin : public CommandPlugin {
+ public:
+  explicit AutostartPlugin(AutostartOptions options = {});
+  void init(const Json& settings, AppHandle& app) override;
+
+ private:
+  AutostartOptions options_;
+  std::unique_ptr<autostart::Autostart> autostart_;
+};
+
+}  // namespace purrbox::shell

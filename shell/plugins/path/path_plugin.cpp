@@ -5,13 +5,9 @@
 #include "config/app_context.h"
 #include "path_ops.h"
 
-namespace purrbox::path {
+namespace purrbox::shell {
 
-using shell::arg;
-using shell::arg_or;
-using shell::CommandError;
-using shell::Invocation;
-using shell::Json;
+using namespace purrbox::path;
 
 namespace {
 
@@ -26,7 +22,7 @@ std::string current_folder() {
 
 }  // namespace
 
-PathPlugin::PathPlugin(std::optional<BaseDirs> dirs) : CommandPlugin("path"), dirs_(std::move(dirs)) {
+PathPlugin::PathPlugin(std::optional<path::BaseDirs> dirs) : CommandPlugin("path"), dirs_(std::move(dirs)) {
   command("resolve_directory", [this](const Invocation& inv) -> Json {
     try {
       const Directory d = parse_directory(arg<std::string>(inv, "directory"));
@@ -53,7 +49,7 @@ PathPlugin::PathPlugin(std::optional<BaseDirs> dirs) : CommandPlugin("path"), di
   command("is_absolute", [](const Invocation& inv) -> Json { return is_absolute(arg<std::string>(inv, "path")); });
 }
 
-void PathPlugin::init(const Json& settings, shell::AppHandle& app) {
+void PathPlugin::init(const Json& settings, AppHandle& app) {
   CommandPlugin::init(settings, app);
   if (dirs_) return;
   // The path plugin is part of the shell itself; an unreadable executable path only leaves the
@@ -67,4 +63,4 @@ void PathPlugin::init(const Json& settings, shell::AppHandle& app) {
   if (exe.empty()) dirs_->resource.clear();
 }
 
-}  // namespace purrbox::path
+}  // namespace purrbox::shell

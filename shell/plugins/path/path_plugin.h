@@ -7,16 +7,16 @@
 #include "base_dirs.h"
 #include "shell/core/plugin.h"
 
-namespace purrbox::path {
+namespace purrbox::shell {
 
-class PathPlugin : public shell::CommandPlugin {
+class PathPlugin : public CommandPlugin {
  public:
   // For tests: fixed folders; by default they come from the environment at init.
-  explicit PathPlugin(std::optional<BaseDirs> dirs = std::nullopt);
-  void init(const shell::Json& settings, shell::AppHandle& app) override;
+  explicit PathPlugin(std::optional<path::BaseDirs> dirs = std::nullopt);
+  void init(const Json& settings, AppHandle& app) override;
 
  private:
-  std::optional<BaseDirs> dirs_;
+  std::optional<path::BaseDirs> dirs_;
 };
 
-}  // namespace purrbox::path
+}  // namespace purrbox::shell

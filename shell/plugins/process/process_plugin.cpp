@@ -1,12 +1,10 @@
 #include "process_plugin.h"
 
-namespace purrbox::process {
-
-using shell::Invocation;
+namespace purrbox::shell {
 
 ProcessPlugin::ProcessPlugin() : CommandPlugin("process") {
   async_command("exit", [this](Invocation inv) {
-    const int code = shell::arg_or<int>(inv, "code", 0);
+    const int code = arg_or<int>(inv, "code", 0);
     ending_.push_back(inv.reply);
     app().exit(code);
   });
@@ -16,4 +14,4 @@ ProcessPlugin::ProcessPlugin() : CommandPlugin("process") {
   });
 }
 
-}  // namespace purrbox::process
+}  // namespace purrbox::shell

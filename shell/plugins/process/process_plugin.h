@@ -7,15 +7,15 @@
 
 #include "shell/core/plugin.h"
 
-namespace purrbox::process {
+namespace purrbox::shell {
 
-class ProcessPlugin : public shell::CommandPlugin {
+class ProcessPlugin : public CommandPlugin {
  public:
   ProcessPlugin();
 
  private:
   // Kept unanswered, so that the page is told nothing while the process ends.
-  std::vector<shell::Reply> ending_;
+  std::vector<Reply> ending_;
 };
 
-}  // namespace purrbox::process
+}  // namespace purrbox::shell

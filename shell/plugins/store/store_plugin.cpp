@@ -4,17 +4,18 @@
 #include "config/app_context.h"
 #include "main_loop_scheduler.h"
 
-namespace purrbox::store {
+namespace purrbox::shell {
 
-using shell::arg;
-using shell::arg_or;
-using shell::CommandError;
-using shell::Invocation;
-using shell::Json;
+using store::MainLoopScheduler;
+using store::Scheduler;
+using store::Store;
+using store::StoreCollection;
+using store::StoreError;
+using store::StoreOptions;
 
 namespace {
 
-class StoreHandle : public shell::Resource {
+class StoreHandle : public Resource {
  public:
   explicit StoreHandle(std::shared_ptr<Store> s) : store(std::move(s)) {}
   std::shared_ptr<Store> store;
@@ -89,7 +90,7 @@ StorePlugin::~StorePlugin() {
   stores_.reset();
 }
 
-void StorePlugin::init(const Json& settings, shell::AppHandle& app) {
+void StorePlugin::init(const Json& settings, AppHandle& app) {
   CommandPlugin::init(settings, app);
   if (!scheduler_) {
     scheduler_ = std::make_unique<MainLoopScheduler>([&app](std::function<void()> fn) { app.post(std::move(fn)); });
@@ -105,13 +106,13 @@ void StorePlugin::on_exit() {
 }
 
 std::shared_ptr<Store> StorePlugin::store_of(const Invocation& inv) const {
-  const auto rid = arg<shell::ResourceId>(inv, "rid");
+  const auto rid = arg<ResourceId>(inv, "rid");
   auto handle = app().resources(inv.label).get<StoreHandle>(rid);
   if (!handle) throw CommandError("store " + std::to_string(rid) + " is not open in this window");
   return handle->store;
 }
 
-shell::ResourceId StorePlugin::handle_for(const Invocation& inv, const std::shared_ptr<Store>& store) {
+ResourceId StorePlugin::handle_for(const Invocation& inv, const std::shared_ptr<Store>& store) {
   auto& table = app().resources(inv.label);
   const auto key = std::pair(inv.label, store.get());
   if (auto it = handles_.find(key); it != handles_.end()) {
@@ -123,4 +124,4 @@ shell::ResourceId StorePlugin::handle_for(const Invocation& inv, const std::shar
   return rid;
 }
 
-}  // namespace purrbox::store
+}  // namespace purrbox::shell

@@ -11,30 +11,30 @@
 #include "shell/core/plugin.h"
 #include "store.h"
 
-namespace purrbox::store {
+namespace purrbox::shell {
 
-class StorePlugin : public shell::CommandPlugin {
+class StorePlugin : public CommandPlugin {
  public:
   // Both are for tests: by default timers run on the shell's main loop and the files live in the
   // app config folder.
-  explicit StorePlugin(std::unique_ptr<Scheduler> scheduler = nullptr,
+  explicit StorePlugin(std::unique_ptr<store::Scheduler> scheduler = nullptr,
                        std::optional<std::filesystem::path> base = std::nullopt);
   ~StorePlugin() override;
 
-  void init(const shell::Json& settings, shell::AppHandle& app) override;
+  void init(const Json& settings, AppHandle& app) override;
   void on_exit() override;
 
-  StoreCollection& stores() { return *stores_; }
+  store::StoreCollection& stores() { return *stores_; }
 
  private:
-  std::shared_ptr<Store> store_of(const shell::Invocation& inv) const;
-  shell::ResourceId handle_for(const shell::Invocation& inv, const std::shared_ptr<Store>& store);
+  std::shared_ptr<store::Store> store_of(const Invocation& inv) const;
+  ResourceId handle_for(const Invocation& inv, const std::shared_ptr<store::Store>& store);
 
-  std::unique_ptr<Scheduler> scheduler_;
+  std::unique_ptr<store::Scheduler> scheduler_;
   std::optional<std::filesystem::path> base_;
-  std::unique_ptr<StoreCollection> stores_;
+  std::unique_ptr<store::StoreCollection> stores_;
   // The rid each page was given for a store, so loading twice gives one rid.
-  std::map<std::pair<std::string, const Store*>, shell::ResourceId> handles_;
+  std::map<std::pair<std::string, const store::Store*>, ResourceId> handles_;
 };
 
-}  // namespace purrbox::store
+}  // namespace purrbox::shell

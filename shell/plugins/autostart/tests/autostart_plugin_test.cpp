@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <stdexcept>
 
 #include "autostart_plugin.h"
 #include "config/app_context.h"
@@ -17,9 +19,10 @@ namespace {
 TEST(AutostartPlugin, EnableQueryDisableQueryThroughTheBridge) {
   std::string tmpl = (fs::temp_directory_path() / "purrbox-autostart-XXXXXX").string();
   const fs::path root = ::mkdtemp(tmpl.data());
+  purrbox::shell::AutostartOptions options;
+  options.folder = root / "autostart";
   auto shell = purrbox::shell::ShellBuilder()
-                   .without_builtin_plugins()
-                   .plugin(std::make_unique<purrbox::autostart::AutostartPlugin>(root / "autostart"))
+                   .plugin(std::make_unique<purrbox::shell::AutostartPlugin>(options))
                    .build(purrbox::build_context(purrbox::AssetManifest{}),
                           std::make_unique<purrbox::shell::HeadlessBackend>());
   shell->run();
@@ -47,13 +50,20 @@ TEST(AutostartPlugin, EnableQueryDisableQueryThroughTheBridge) {
 }
 
 TEST(AutostartPlugin, UnreadableExecutablePathFailsStartUp) {
-  // Stand-in for an unreadable /proc/self/exe: the plugin's own check of what it read.
-  EXPECT_THROW(purrbox::shell::ShellBuilder()
-                   .without_builtin_plugins()
-                   .plugin(std::make_unique<purrbox::autostart::AutostartPlugin>(std::nullopt, std::string()))
-                   .build(purrbox::build_context(purrbox::AssetManifest{}),
-                          std::make_unique<purrbox::shell::HeadlessBackend>()),
-               purrbox::shell::ShellError);
+  // Stand-ins for an unreadable /proc/self/exe.
+  const std::function<std::string()> unreadable[] = {
+      [] { return std::string(); },
+      []() -> std::string { throw std::runtime_error("cannot read the executable's path"); },
+  };
+  for (const auto& exe : unreadable) {
+    purrbox::shell::AutostartOptions options;
+    options.executable = exe;
+    EXPECT_THROW(purrbox::shell::ShellBuilder()
+                     .plugin(std::make_unique<purrbox::shell::AutostartPlugin>(options))
+                     .build(purrbox::build_context(purrbox::AssetManifest{}),
+                            std::make_unique<purrbox::shell::HeadlessBackend>()),
+                 purrbox::shell::ShellError);
+  }
 }
 
 }  // namespace

@@ -126,6 +126,12 @@ TEST_F(AutostartTest, EntryIsACompleteDesktopFile) {
   GKeyFile* kf = g_key_file_new();
   EXPECT_TRUE(g_key_file_load_from_file(kf, a.entry_path().c_str(), G_KEY_FILE_NONE, nullptr));
   g_key_file_free(kf);
+
+  Autostart with_args(dir(), "Other", "/opt/p", {"--hidden", "two words", "50%"});
+  with_args.enable();
+  EXPECT_EQ(exec_as_glib_reads_it(with_args.entry_path()),
+            (std::vector<std::string>{"/opt/p", "--hidden", "two words", "50%"}));
+  EXPECT_THROW(Autostart(dir(), "../PurrBox", "/opt/p"), AutostartError);
 }
 
 TEST(ExecParsing, MalformedValuesAreErrors) {

@@ -20,8 +20,7 @@ TEST(PathPlugin, CommandsThroughTheBridge) {
   dirs.resource = "/opt/purrbox";
   dirs.identifier = "com.purrbox.desktop";
   auto shell = purrbox::shell::ShellBuilder()
-                   .without_builtin_plugins()
-                   .plugin(std::make_unique<purrbox::path::PathPlugin>(dirs))
+                   .plugin(std::make_unique<purrbox::shell::PathPlugin>(dirs))
                    .build(purrbox::build_context(purrbox::AssetManifest{}),
                           std::make_unique<purrbox::shell::HeadlessBackend>());
   shell->run();
