@@ -1,20 +1,24 @@
 #!/usr/bin/env node
-// Page tests: builds the app against a fake back end, serves it like the shell does, drives
-// Chromium through playwright-core and runs every **/tests/e2e/**/*.e2e.mjs file of the front end.
+// Page tests: builds the app once, serves it like the shell does (single-page fallback), drives
+// Chromium through playwright-core and runs every **/tests/e2e/**/*.e2e.mjs file of the front end
+// against the fake back end (frontend/test-server) and the shell stand-in (frontend/shell/standin).
 //
-//   node tests/e2e/run.mjs [FILTER...]     run the tests whose file or name contains a filter
-//   E2E_DIST=/path   reuse a build made earlier by this runner (same back-end port: E2E_BACKEND_PORT)
+//   node tests/e2e/run.mjs [FILTER...]   only tests whose file path or name contains a filter
+//   E2E_WORKERS=n    tests run in n workers at once (default: half the CPUs, at most 4); each
+//                    worker has its own back end and app origin, so tests never share state
+//   E2E_DIST=/path   serve a build made earlier by this runner instead of building
 //   E2E_SHOTS=/path  where t.screenshot() writes (default /tmp/purrbox-e2e-shots)
+//
+// Prints one line per test and last "N passed, N failed"; exits non-zero when a test failed.
 import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
 import { spawn } from 'node:child_process';
-import { existsSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { build, runnerImport } from 'vite';
 import { chromium } from 'playwright-core';
-import { startStaticServer } from './static-server.mjs';
 import { loadFakeBackend, startFakeBackend } from '../../test-server/index.mjs';
+import { startStaticServer } from './static-server.mjs';
 import { installShell, loadShellFactory } from './shell-bridge.mjs';
 import { TestContext, _registeredTests, _setCurrentFile } from './harness.mjs';
 
@@ -31,14 +35,12 @@ export const CHROMIUM_ARGS = [
   '--no-first-run',
 ];
 
+/** The build's back-end origin; each worker's server swaps it for its own back end's. */
+const BACKEND_MARKER = 'http://e2e-backend.purrbox.invalid';
+
 async function importTs(file) {
   const { module } = await runnerImport(pathToFileURL(file).href, { root: frontendDir, configFile: false, logLevel: 'silent' });
   return module;
-}
-
-/** The fake back end of frontend/test-server, seeded with the "test" world. */
-async function startBackend() {
-  return startFakeBackend({ port: Number(process.env.E2E_BACKEND_PORT ?? 0), seed: 'test' });
 }
 
 async function findTestFiles(dir, inE2e = false, out = []) {
@@ -55,15 +57,15 @@ async function findTestFiles(dir, inE2e = false, out = []) {
   return out.sort();
 }
 
-async function buildApp(apiBase) {
+async function buildApp() {
   if (process.env.E2E_DIST) return { dir: process.env.E2E_DIST, owned: false };
   const dir = await mkdtemp(path.join(os.tmpdir(), 'purrbox-e2e-dist-'));
-  process.env.VITE_API_BASE = apiBase;
+  process.env.VITE_API_BASE = BACKEND_MARKER;
   await build({
     root: frontendDir,
     configFile: path.join(frontendDir, 'vite.config.ts'),
-    logLevel: 'warn',
-    build: { outDir: dir, emptyOutDir: true },
+    logLevel: 'error',
+    build: { outDir: dir, emptyOutDir: true, chunkSizeWarningLimit: 4096 },
   });
   return { dir, owned: true };
 }
@@ -86,7 +88,7 @@ async function withTimeout(promise, ms, what) {
   }
 }
 
-/** Runs a stand-alone page-test script; it passes when it exits with 0. */
+/** Runs a stand-alone page-test script (a file that does not use the harness); exit 0 passes. */
 function runScript(file) {
   return new Promise((resolve, reject) => {
     const child = spawn(process.execPath, [file], { cwd: frontendDir, stdio: ['ignore', 'pipe', 'pipe'] });
@@ -97,71 +99,92 @@ function runScript(file) {
   });
 }
 
-async function main() {
-  const started = Date.now();
-  const files = await findTestFiles(frontendDir);
+async function collectTests() {
   const scripts = [];
-  for (const file of files) {
-    // A file that does not use the harness is a script of its own: run it in a child process.
+  for (const file of await findTestFiles(frontendDir)) {
     if (!(await readFile(file, 'utf8')).includes('tests/e2e/harness.mjs')) {
-      scripts.push({ file, name: '(script)', script: true, timeout: 120000 });
+      scripts.push({ file, name: '(script)', script: true, timeout: 180000 });
       continue;
     }
     _setCurrentFile(file);
     await import(pathToFileURL(file).href);
   }
-  const tests = [..._registeredTests(), ...scripts].filter(matches);
+  return [..._registeredTests(), ...scripts].filter(matches);
+}
+
+/** One worker: a back end and an app origin of its own, taking tests from the shared queue. */
+async function startWorker(appDir, shared) {
+  const backend = await startFakeBackend({ port: 0, seed: 'test' });
+  const server = await startStaticServer(appDir, { from: BACKEND_MARKER, to: backend.origin });
+  const env = { ...shared, backend, appOrigin: server.origin };
+  return {
+    env,
+    close: async () => {
+      await server.close();
+      await backend.close();
+    },
+  };
+}
+
+async function main() {
+  const started = Date.now();
+  const tests = await collectTests();
   if (tests.length === 0) {
     console.log('no page tests matched');
     console.log('0 passed, 0 failed');
     return filters.length === 0 ? 0 : 1;
   }
 
-  const backend = await startBackend();
-  const app = await buildApp(backend.origin);
-  const server = await startStaticServer(app.dir);
+  const app = await buildApp();
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_ARGS });
   const shellFactory = await loadShellFactory(frontendDir, importTs);
-  const env = {
+  const shared = {
     browser,
-    backend,
     fixtures: (await loadFakeBackend()).FIXTURES,
-    appOrigin: server.origin,
     shotsDir: process.env.E2E_SHOTS ?? path.join(os.tmpdir(), 'purrbox-e2e-shots'),
     installShell: (_context, options) => installShell(shellFactory, options),
   };
-  console.log(`page tests: ${tests.length} (back end ${backend.origin}, shell: ${shellFactory.kind}, app ${server.origin})`);
+  const defaultWorkers = Math.max(1, Math.min(4, Math.floor(os.cpus().length / 2)));
+  const count = Math.max(1, Math.min(tests.length, Number(process.env.E2E_WORKERS ?? defaultWorkers)));
+  const workers = await Promise.all(Array.from({ length: count }, () => startWorker(app.dir, shared)));
+  console.log(`page tests: ${tests.length} in ${count} worker(s) (shell: ${shellFactory.kind}, build ${(Date.now() - started) / 1000} s)`);
 
-  let passed = 0;
-  let failed = 0;
-  for (const testCase of tests) {
-    const label = `${path.relative(frontendDir, testCase.file)} › ${testCase.name}`;
-    backend.reset('test');
-    const t = new TestContext(env, testCase.name);
-    const t0 = Date.now();
-    try {
-      const run = testCase.script ? runScript(testCase.file) : testCase.fn(t);
-      await withTimeout(run, testCase.timeout, 'test');
-      passed += 1;
-      console.log(`ok   ${label} (${Date.now() - t0} ms)`);
-    } catch (error) {
-      failed += 1;
-      console.log(`FAIL ${label} (${Date.now() - t0} ms)`);
-      console.log(String(error?.stack ?? error).replace(/^/gm, '     '));
-      const logs = t.logs();
-      if (logs.length) console.log(`     page log:\n${logs.slice(-30).map((l) => `       ${l}`).join('\n')}`);
-    } finally {
-      await t.close();
-    }
-  }
+  const queue = [...tests];
+  const results = { passed: 0, failed: 0 };
+  await Promise.all(
+    workers.map(async ({ env }) => {
+      for (let testCase = queue.shift(); testCase; testCase = queue.shift()) {
+        const label = `${path.relative(frontendDir, testCase.file)} › ${testCase.name}`;
+        env.backend.reset('test');
+        const t = new TestContext(env, testCase.name);
+        const t0 = Date.now();
+        try {
+          await withTimeout(testCase.script ? runScript(testCase.file) : testCase.fn(t), testCase.timeout, 'test');
+          results.passed += 1;
+          console.log(`ok   ${label} (${Date.now() - t0} ms)`);
+        } catch (error) {
+          results.failed += 1;
+          const logs = t.logs();
+          console.log(
+            [
+              `FAIL ${label} (${Date.now() - t0} ms)`,
+              String(error?.stack ?? error).replace(/^/gm, '     '),
+              ...(logs.length ? ['     page log:', ...logs.slice(-30).map((l) => `       ${l}`)] : []),
+            ].join('\n'),
+          );
+        } finally {
+          await t.close();
+        }
+      }
+    }),
+  );
 
+  await Promise.all(workers.map((w) => w.close()));
   await browser.close();
-  await server.close();
-  await backend.close();
   if (app.owned) await rm(app.dir, { recursive: true, force: true });
   console.log(`(${((Date.now() - started) / 1000).toFixed(1)} s)`);
-  console.log(`${passed} passed, ${failed} failed`);
-  return failed === 0 ? 0 : 1;
+  console.log(`${results.passed} passed, ${results.failed} failed`);
+  return results.failed === 0 ? 0 : 1;
 }
 
 main().then(

@@ -30,7 +30,11 @@ async function isFile(file) {
   }
 }
 
-export async function startStaticServer(root) {
+/**
+ * `rewrite` ({ from, to }) replaces a text in every served script and document: one build serves
+ * several workers, each pointed at its own back end.
+ */
+export async function startStaticServer(root, rewrite) {
   const base = path.resolve(root);
   const server = createServer(async (req, res) => {
     try {
@@ -47,7 +51,8 @@ export async function startStaticServer(root) {
         const file = path.resolve(base, candidate);
         if (!file.startsWith(base + path.sep)) continue; // never outside the build
         if (await isFile(file)) {
-          const body = await readFile(file);
+          let body = await readFile(file);
+          if (rewrite && /\.(js|html)$/.test(file)) body = Buffer.from(body.toString('utf8').replaceAll(rewrite.from, rewrite.to));
           res.writeHead(200, { 'content-type': TYPES[path.extname(file)] ?? 'application/octet-stream', 'cache-control': 'no-store' });
           res.end(body);
           return;

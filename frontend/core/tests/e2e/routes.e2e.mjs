@@ -22,7 +22,7 @@ async function settled(page, path, title) {
   await page.waitForFunction(
     ([p, ti]) => location.pathname === p && (ti === null || document.title === ti) && document.getElementById('root').childElementCount > 0,
     [path, title],
-    { timeout: 5000 },
+    { timeout: 15000 },
   );
 }
 

@@ -25,7 +25,7 @@ test('log-in stores the token, sends it as bearer and goes to the window\'s home
     await page.getByTestId('email-input').waitFor();
     t.backend.requestLog.length = 0;
     await logIn(page, `  ${alice.email} `, alice.password);
-    await page.waitForFunction((p) => location.pathname === p, home, { timeout: 5000 });
+    await page.waitForFunction((p) => location.pathname === p, home, { timeout: 15000 });
     const token = await storedToken(page);
     assert.ok(token, 'token stored');
     const [login] = requestsTo(t, '/api/v1/login/access-token');
@@ -50,9 +50,13 @@ test('a failed log-in shows the server\'s text and stores nothing', async (t) =>
 
 test('a refused token ends the session after the query\'s retries, in that window only', async (t) => {
   const token = t.backend.login(t.fixtures.users.alice.email);
-  const { main, preference } = await t.shellWindows({ storage: { access_token: token }, clock: true });
-  await main.goto(t.url('/'));
+  const { main, preference } = await t.shellWindows({ clock: true });
+  // The other window shows a page that does not draw again by itself (the cat page would, and
+  // would then pick up the token and be refused on its own account).
+  await main.goto(t.url('/login'));
+  await main.getByTestId('email-input').waitFor();
   await mark(main);
+  await main.evaluate((tok) => localStorage.setItem('access_token', tok), token);
   t.backend.revoke({ token });
   const meCalls = () => requestsTo(t, '/api/v1/users/me').length;
   await preference.goto(t.url('/dashboard'));
@@ -66,13 +70,13 @@ test('a refused token ends the session after the query\'s retries, in that windo
     }
     await waitFor(() => meCalls() >= calls, { message: `${calls} calls of /users/me` });
   }
-  await preference.waitForFunction(() => location.pathname === '/login', null, { timeout: 5000 });
+  await preference.waitForFunction(() => location.pathname === '/login', null, { timeout: 15000 });
   assert.equal(await isMarked(preference), false, 'the login page came with a full page load');
   assert.equal(await storedToken(preference), null);
   assert.equal(meCalls(), 4);
   // The other window was not told: same document, same page.
   assert.equal(await isMarked(main), true);
-  assert.equal(await main.evaluate(() => location.pathname), '/');
+  assert.equal(await main.evaluate(() => location.pathname), '/login');
 });
 
 test('three refusals and then an answer keep the session', async (t) => {
