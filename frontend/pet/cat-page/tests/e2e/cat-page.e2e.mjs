@@ -1,0 +1,259 @@
+// The built cat page in window "main" of the shell stand-in, against the fake back end: the
+// cute animation's unlock (credit check, order, 402, 409, other errors, polling until it
+// arrives), dragging at two device pixel ratios, hide on hover, and how it looks.
+import { test, assert, waitFor, requestsTo } from '../../../../tests/e2e/harness.mjs';
+
+const TOAST = '[data-purrbox-notify-root] output';
+const settingsFile = (settings) => ({ files: { 'pet-settings.json': JSON.stringify({ settings }) } });
+
+const state = (page) => page.locator('[data-testid="desktop-cat-page"]').getAttribute('data-cat-state');
+const bubble = (page) => page.locator('[data-testid="desktop-cat-page"] .z-10').textContent({ timeout: 1000 }).catch(() => null);
+const orders = (t) => t.backend.requestLog.filter((r) => r.operation === 'animateCat');
+const polls = (t) => t.backend.requestLog.filter((r) => r.operation === 'getCatById');
+
+/** Right click on the cat; the stand-in answers the popup with `item`. */
+async function chooseInCatMenu(page, model, item) {
+  model.onPopup = () => item;
+  await page.mouse.click(160, 200, { button: 'right' });
+}
+
+test('unlock with enough credits: one order per confirmation, polls every 3 s, stores and shows the animation', async (t) => {
+  const { alice } = t.fixtures.users;
+  const { pudding } = t.fixtures.cats;
+  const { main: page, shell } = await t.shellWindows({ storage: { access_token: t.backend.login(alice.email) }, shell: { fixtures: settingsFile({ desktopCatId: pudding }) }, clock: true });
+  const model = shell.model;
+  await page.goto(t.url('/'));
+  await page.locator('[data-testid="desktop-cat-page"] img').waitFor();
+  await waitFor(() => requestsTo(t, '/api/v1/credits/me').length > 0 && model.listenerCount('main') > 0, { message: 'credits and settings' });
+
+  await chooseInCatMenu(page, model, 'cute');
+  const dialog = page.getByRole('dialog');
+  await dialog.waitFor();
+  assert.equal(await state(page), 'idle', 'the dialog opens in place of the cute state');
+  assert.equal(await dialog.locator('.animal-title, [id$="-title"]').first().innerText(), '解锁撒娇');
+  assert.equal(await dialog.locator('p').innerText(), '确认花费 100 积分解锁撒娇？（先生成动作静图，再生成动图）');
+  assert.equal(await dialog.locator('p b').innerText(), '100');
+  assert.deepEqual(await dialog.getByRole('radio').evaluateAll((els) => els.map((e) => e.closest('label').innerText.trim())), ['可爱', '冷酷', '害羞', '慵懒', '调皮']);
+  assert.equal(await dialog.getByRole('radio', { name: '可爱' }).isChecked(), true);
+  await dialog.getByText('害羞').click();
+
+  // Held by the server: a double click and Enter on the loading button send nothing more.
+  const hold = t.backend.inject({ operation: 'animateCat', hold: true });
+  const confirm = dialog.getByRole('button', { name: '确认支付' });
+  await confirm.dblclick({ force: true });
+  await confirm.press('Enter').catch(() => {});
+  await confirm.click({ force: true }).catch(() => {});
+  await waitFor(() => orders(t).length === 1, { message: 'the order' });
+  assert.equal(await dialog.getByRole('button', { name: '取消' }).isDisabled(), true);
+  await page.keyboard.press('Escape');
+  assert.equal(await dialog.isVisible(), true, 'no closing while the order is sent');
+  const creditsBefore = requestsTo(t, '/api/v1/credits/me').length;
+  t.backend.releaseHeld(hold);
+
+  await page.locator(TOAST).filter({ hasText: '动图生成中' }).waitFor();
+  await dialog.waitFor({ state: 'detached' });
+  assert.equal(orders(t).length, 1);
+  assert.deepEqual(orders(t)[0].body, { action: 'cute', cute_style: 'shy' });
+  assert.equal(orders(t)[0].path, `/api/v1/cats/${pudding}/animate`);
+  await waitFor(() => requestsTo(t, '/api/v1/credits/me').length > creditsBefore, { message: 'credits fetched again' });
+
+  // Asked at once, then every 3 s; the cat keeps its state meanwhile. The clock stands still
+  // from here on and moves only when told.
+  await waitFor(() => polls(t).length >= 1, { message: 'the first poll' });
+  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 500);
+  for (let i = 0; i < 40 && polls(t).length < 2; i += 1) {
+    await page.clock.runFor(100);
+    await page.waitForTimeout(20);
+  }
+  await waitFor(() => polls(t).length === 2, { message: 'the second poll' });
+  for (const n of [3, 4]) {
+    await page.clock.runFor(2900);
+    await page.waitForTimeout(200);
+    assert.equal(polls(t).length, n - 1, 'not before 3 s');
+    await page.clock.runFor(100);
+    await waitFor(() => polls(t).length === n, { message: `poll ${n}` });
+    assert.equal(await state(page), 'idle');
+  }
+  assert.equal(polls(t)[0].path, `/api/v1/cats/${pudding}`);
+  t.backend.advanceTasks({ toEnd: true });
+  await page.clock.runFor(3000);
+  const stored = await waitFor(async () => {
+    await page.clock.runFor(1); // the query cache tells its observers on a timer
+    return model.storeFile('pet-settings.json')?.settings?.desktopCatCuteGifUrl;
+  }, { message: 'the cute animation stored' });
+  assert.match(stored, /^http:\/\/127\.0\.0\.1:\d+\/static\//);
+  await waitFor(async () => {
+    await page.clock.runFor(1);
+    return (await state(page)) === 'cute';
+  }, { message: 'the cute state' });
+  assert.equal(await page.locator('[data-testid="desktop-cat-page"] img').getAttribute('src'), stored);
+  assert.ok(['喵呜~', '蹭蹭主人', '再理理我'].includes(await bubble(page)));
+  const after = polls(t).length;
+  await page.clock.runFor(9000);
+  assert.equal(polls(t).length, after, 'polling has stopped');
+  // From now on "撒娇" just shows the cute state.
+  await chooseInCatMenu(page, model, 'cute');
+  await page.clock.runFor(100);
+  assert.equal(await page.getByRole('dialog').count(), 0);
+  assert.deepEqual(t.logs().filter((l) => l.includes('pageerror')), []);
+});
+
+test('unlock with too few credits: no request, the toast, the preference window', async (t) => {
+  const { carol } = t.fixtures.users;
+  const { main: page, shell } = await t.shellWindows({ storage: { access_token: t.backend.login(carol.email) }, shell: { fixtures: settingsFile({ desktopCatId: t.fixtures.cats.pepper }) } });
+  const model = shell.model;
+  await page.goto(t.url('/'));
+  await page.locator('[data-testid="desktop-cat-page"] img').waitFor();
+  await waitFor(() => requestsTo(t, '/api/v1/credits/me').some((r) => r.status === 200), { message: 'credits' });
+  await page.waitForTimeout(100);
+  assert.equal(model.window('preference').visible, false);
+  await chooseInCatMenu(page, model, 'cute');
+  await page.getByRole('dialog').getByRole('button', { name: '确认支付' }).click();
+  await page.locator(TOAST).filter({ hasText: '积分不足，请先充值或单次购买' }).waitFor();
+  await waitFor(() => model.window('preference').visible, { message: 'the preference window shown' });
+  assert.equal(await page.getByRole('dialog').count(), 0);
+  assert.equal(orders(t).length, 0);
+});
+
+const answers = [
+  { status: 402, detail: { error: 'INSUFFICIENT_CREDITS', params: {} }, toast: ['error', '积分不足，请先充值或单次购买'], dialog: false, preference: true, polls: false },
+  { status: 409, detail: { error: 'ANIMATION_IN_PROGRESS', params: { action: 'cute' } }, toast: ['success', '动图生成中'], dialog: false, preference: false, polls: true },
+  { status: 500, detail: 'boom', toast: ['error', null], dialog: true, preference: false, polls: false },
+];
+for (const answer of answers) {
+  test(`unlock answered ${answer.status}`, async (t) => {
+    const { alice } = t.fixtures.users;
+    const { main: page, shell } = await t.shellWindows({ storage: { access_token: t.backend.login(alice.email) }, shell: { fixtures: settingsFile({ desktopCatId: t.fixtures.cats.pudding }) } });
+    const model = shell.model;
+    await page.goto(t.url('/'));
+    await page.locator('[data-testid="desktop-cat-page"] img').waitFor();
+    await waitFor(() => model.listenerCount('main') > 0, { message: 'settings' });
+    t.backend.inject({ operation: 'animateCat', status: answer.status, detail: answer.detail });
+    await chooseInCatMenu(page, model, 'cute');
+    const dialog = page.getByRole('dialog');
+    await dialog.getByText('调皮').click();
+    await dialog.getByRole('button', { name: '确认支付' }).click();
+    const toast = page.locator(TOAST).first();
+    await toast.waitFor();
+    assert.equal(await toast.getAttribute('data-notice-type'), answer.toast[0]);
+    if (answer.toast[1]) assert.equal((await toast.innerText()).trim(), answer.toast[1]);
+    await page.waitForTimeout(300);
+    assert.equal(await dialog.count(), answer.dialog ? 1 : 0);
+    assert.equal(model.window('preference').visible, answer.preference);
+    assert.equal(orders(t).length, 1);
+    if (answer.dialog) {
+      // Ready for another try, with the chosen style.
+      assert.equal(await dialog.getByRole('radio', { name: '调皮' }).isChecked(), true);
+      assert.equal(await dialog.getByRole('button', { name: '取消' }).isEnabled(), true);
+      await dialog.getByRole('button', { name: '确认支付' }).click();
+      await page.locator(TOAST).filter({ hasText: '动图生成中' }).waitFor();
+      assert.equal(orders(t).length, 2);
+      assert.equal(orders(t)[1].status, 200);
+    } else if (answer.polls) {
+      await waitFor(() => polls(t).length > 0, { message: 'polling' });
+    } else {
+      await page.waitForTimeout(500);
+      assert.equal(polls(t).length, 0);
+    }
+  });
+}
+
+for (const ratio of [1, 1.5]) {
+  test(`a drag at device pixel ratio ${ratio} moves the window in physical pixels and stores where it was left`, async (t) => {
+    const { shell, main: page } = await t.shellWindows({
+      contextOptions: { deviceScaleFactor: ratio },
+      viewport: { width: 320, height: 320 },
+      shell: { fixtures: settingsFile({ position: { x: 400, y: 300 } }) },
+    });
+    const model = shell.model;
+    model.fixtures.monitors[0].scaleFactor = ratio;
+    for (const w of model.fixtures.windows) w.scaleFactor = ratio;
+    await page.goto(t.url('/'));
+    await page.locator('[data-testid="desktop-cat-page"] img').waitFor();
+    await waitFor(() => model.listenerCount('main') > 0, { message: 'settings' });
+    assert.equal(await page.evaluate(() => window.devicePixelRatio), ratio);
+    const start = { ...model.window('main').position };
+    assert.deepEqual(start, { x: 400, y: 300 });
+    await page.mouse.move(100, 100);
+    await page.mouse.down();
+    await page.mouse.move(150, 125, { steps: 3 });
+    await page.mouse.move(200, 150, { steps: 3 });
+    const expected = { x: start.x + 100 * ratio, y: start.y + 50 * ratio };
+    await waitFor(() => model.window('main').position.x === expected.x, { message: 'the window follows' });
+    assert.deepEqual(model.window('main').position, expected);
+    assert.deepEqual(model.storeFile('pet-settings.json').settings.position, { x: 400, y: 300 }, 'nothing stored during the drag');
+    await page.mouse.up();
+    await waitFor(() => model.storeFile('pet-settings.json').settings.position?.x === expected.x, { message: 'stored' });
+    assert.deepEqual(model.storeFile('pet-settings.json').settings.position, expected);
+    assert.equal(await state(page), 'idle', 'a drag does not greet');
+    // A press that stays within 5 page pixels greets.
+    await page.mouse.move(100, 100);
+    await page.mouse.down();
+    await page.mouse.move(103, 104);
+    await page.mouse.up();
+    await waitFor(async () => (await state(page)) === 'greet', { message: 'greet' });
+    assert.ok(['喵！', '主人好~', '见到你啦'].includes(await bubble(page)));
+  });
+}
+
+test('hide on hover with a delay fades the cat out and lets input through; leaving shows it', async (t) => {
+  const { shell, main: page } = await t.shellWindows({
+    viewport: { width: 320, height: 320 },
+    shell: { fixtures: { ...settingsFile({ hideOnHover: true, hideOnHoverDelay: 1 }), cursor: { x: 10, y: 10 } } },
+  });
+  const model = shell.model;
+  await page.goto(t.url('/'));
+  const root = page.locator('[data-testid="desktop-cat-page"]');
+  await root.locator('img').waitFor();
+  await waitFor(() => model.calls('plugin:window|cursor_position', 'main').length > 2, { message: 'hover checks' });
+  const { x, y } = model.window('main').position;
+  model.fixtures.cursor = { x: x + 100, y: y + 100 };
+  await page.waitForTimeout(600);
+  assert.equal(await root.evaluate((e) => e.style.opacity), '1', 'still shown before the delay');
+  await waitFor(async () => (await root.evaluate((e) => e.style.opacity)) === '0', { timeout: 2000, message: 'hidden' });
+  assert.equal(await root.locator('img').count(), 0, 'no animation while hidden');
+  assert.equal(model.window('main').ignoreCursorEvents, true);
+  model.fixtures.cursor = { x: 10, y: 10 };
+  await waitFor(async () => (await root.evaluate((e) => e.style.opacity)) === '1', { timeout: 500, message: 'shown again' });
+  assert.equal(model.window('main').ignoreCursorEvents, false);
+  // The checks run 50 ms apart: a handful per second, never a busy loop.
+  const before = model.calls('plugin:window|cursor_position', 'main').length;
+  await page.waitForTimeout(1000);
+  const perSecond = model.calls('plugin:window|cursor_position', 'main').length - before;
+  assert.ok(perSecond >= 5 && perSecond <= 21, `${perSecond} checks in a second`);
+});
+
+test('the cat page draws the cat on a transparent background', async (t) => {
+  const { main: page } = await t.shellWindows({ viewport: { width: 320, height: 320 } });
+  await page.goto(t.url('/'));
+  const img = page.locator('[data-testid="desktop-cat-page"] img');
+  await img.waitFor();
+  await page.waitForFunction(() => {
+    const i = document.querySelector('[data-testid="desktop-cat-page"] img');
+    return i && i.complete && i.naturalWidth > 0;
+  });
+  const file = `${t.env.shotsDir}/cat-page.png`;
+  const shot = await page.screenshot({ path: file, omitBackground: true });
+  // Alpha of the corners (nothing there) and of the middle (the cat), read back from the PNG.
+  const alphas = await page.evaluate(async (b64) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${b64}`;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const g = canvas.getContext('2d');
+    g.drawImage(image, 0, 0);
+    const at = (x, y) => g.getImageData(x, y, 1, 1).data[3];
+    return [at(1, 1), at(image.width - 2, 1), at(1, image.height - 2), at(image.width / 2, image.height / 2)];
+  }, shot.toString('base64'));
+  assert.deepEqual(alphas.slice(0, 3), [0, 0, 0], 'transparent corners');
+  assert.equal(alphas[3], 255, 'the cat is opaque');
+  const corners = await page.evaluate(() => {
+    const style = (el) => getComputedStyle(el).backgroundColor;
+    return [style(document.documentElement), style(document.body), style(document.getElementById('root')), style(document.querySelector('[data-testid="desktop-cat-page"]'))];
+  });
+  assert.deepEqual(corners, ['rgba(0, 0, 0, 0)', 'rgba(0, 0, 0, 0)', 'rgba(0, 0, 0, 0)', 'rgba(0, 0, 0, 0)']);
+  assert.equal(await page.evaluate(() => document.body.classList.contains('pet-window')), true);
+  console.log(`     screenshot: ${file}`);
+});
