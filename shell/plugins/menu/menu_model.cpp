@@ -1,0 +1,194 @@
+#include "shell/plugins/menu/menu_model.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <map>
+#include <utility>
+
+namespace purrbox::shell::menu {
+namespace {
+
+struct KindName {
+  Kind kind;
+  const char* name;
+};
+constexpr std::array<KindName, 5> kKinds{{{Kind::Menu, "Menu"},
+                                          {Kind::Submenu, "Submenu"},
+                                          {Kind::MenuItem, "MenuItem"},
+                                          {Kind::Check, "Check"},
+                                          {Kind::Predefined, "Predefined"}}};
+
+struct PredefinedName {
+  Predefined item;
+  const char* name;
+  const char* text;
+};
+constexpr std::array<PredefinedName, 15> kPredefined{{{Predefined::Separator, "Separator", ""},
+                                                      {Predefined::Copy, "Copy", "Copy"},
+                                                      {Predefined::Cut, "Cut", "Cut"},
+                                                      {Predefined::Paste, "Paste", "Paste"},
+                                                      {Predefined::SelectAll, "SelectAll", "Select All"},
+                                                      {Predefined::Undo, "Undo", "Undo"},
+                                                      {Predefined::Redo, "Redo", "Redo"},
+                                                      {Predefined::Minimize, "Minimize", "Minimize"},
+                                                      {Predefined::Maximize, "Maximize", "Maximize"},
+                                                      {Predefined::Fullscreen, "Fullscreen", "Toggle Full Screen"},
+                                                      {Predefined::Hide, "Hide", "Hide"},
+                                                      {Predefined::HideOthers, "HideOthers", "Hide Others"},
+                                                      {Predefined::ShowAll, "ShowAll", "Show All"},
+                                                      {Predefined::CloseWindow, "CloseWindow", "Close Window"},
+                                                      {Predefined::Quit, "Quit", "Quit"}}};
+
+std::map<std::uint64_t, Observer>& observers() {
+  static std::map<std::uint64_t, Observer> list;
+  return list;
+}
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// Key names of the accelerator syntax, lower case, to GDK key names.
+std::optional<std::string> key_name(std::string_view key) {
+  if (key.size() == 1) {
+    unsigned char c = static_cast<unsigned char>(key[0]);
+    if (std::isalnum(c)) return std::string(1, static_cast<char>(std::tolower(c)));
+    static const std::map<char, const char*> punct{{'=', "equal"}, {'-', "minus"}, {'+', "plus"}, {',', "comma"},
+                                                   {'.', "period"}, {'/', "slash"}, {';', "semicolon"},
+                                                   {'\'', "apostrophe"}, {'[', "bracketleft"}, {']', "bracketright"},
+                                                   {'\\', "backslash"}, {'`', "grave"}};
+    auto it = punct.find(static_cast<char>(c));
+    if (it != punct.end()) return std::string(it->second);
+    return std::nullopt;
+  }
+  std::string k = lower(key);
+  if (k.size() >= 2 && k[0] == 'f' && std::all_of(k.begin() + 1, k.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+    int n = std::stoi(k.substr(1));
+    if (n >= 1 && n <= 24) return "F" + std::to_string(n);
+    return std::nullopt;
+  }
+  if (k.rfind("key", 0) == 0 && k.size() == 4) return key_name(k.substr(3));
+  if (k.rfind("digit", 0) == 0 && k.size() == 6) return key_name(k.substr(5));
+  static const std::map<std::string, const char*, std::less<>> named{
+      {"space", "space"},       {"enter", "Return"},       {"return", "Return"},     {"tab", "Tab"},
+      {"escape", "Escape"},     {"esc", "Escape"},         {"backspace", "BackSpace"}, {"delete", "Delete"},
+      {"insert", "Insert"},     {"home", "Home"},          {"end", "End"},           {"pageup", "Page_Up"},
+      {"pagedown", "Page_Down"}, {"up", "Up"},             {"down", "Down"},         {"left", "Left"},
+      {"right", "Right"},       {"arrowup", "Up"},         {"arrowdown", "Down"},    {"arrowleft", "Left"},
+      {"arrowright", "Right"},  {"plus", "plus"},          {"minus", "minus"},       {"equal", "equal"},
+      {"comma", "comma"},       {"period", "period"},      {"slash", "slash"},       {"semicolon", "semicolon"}};
+  auto it = named.find(k);
+  if (it != named.end()) return std::string(it->second);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Kind> parse_kind(std::string_view name) {
+  for (const auto& k : kKinds)
+    if (name == k.name) return k.kind;
+  return std::nullopt;
+}
+
+const char* kind_name(Kind kind) {
+  for (const auto& k : kKinds)
+    if (k.kind == kind) return k.name;
+  return "MenuItem";
+}
+
+std::optional<Predefined> parse_predefined(const Json& value) {
+  if (value.is_string()) {
+    const std::string name = value.get<std::string>();
+    if (name == "About") return Predefined::About;
+    for (const auto& p : kPredefined)
+      if (name == p.name) return p.item;
+    return std::nullopt;
+  }
+  if (value.is_object() && value.size() == 1 && value.contains("About") &&
+      (value["About"].is_null() || value["About"].is_object()))
+    return Predefined::About;
+  return std::nullopt;
+}
+
+std::string predefined_text(Predefined item, const Json& about, const std::string& appName) {
+  if (item == Predefined::About) {
+    std::string name = appName;
+    if (about.is_object() && about.contains("name") && about["name"].is_string()) name = about["name"].get<std::string>();
+    return "About " + name;
+  }
+  for (const auto& p : kPredefined)
+    if (p.item == item) return p.text;
+  return "";
+}
+
+std::shared_ptr<Node> Node::find(std::string_view wanted) const {
+  for (const auto& item : items) {
+    if (item->id == wanted) return item;
+    if (auto inner = item->find(wanted)) return inner;
+  }
+  return nullptr;
+}
+
+bool Node::reaches(const Node* other) const {
+  if (other == this) return true;
+  return std::any_of(items.begin(), items.end(), [other](const auto& i) { return i->reaches(other); });
+}
+
+void Node::changed() {
+  // Copy first: an observer may add or remove observers.
+  auto list = observers();
+  for (auto& [token, fn] : list) fn(*this);
+}
+
+std::uint64_t add_observer(Observer observer) {
+  static std::uint64_t next = 1;
+  std::uint64_t token = next++;
+  observers().emplace(token, std::move(observer));
+  return token;
+}
+
+void remove_observer(std::uint64_t token) { observers().erase(token); }
+
+bool deliver_choice(Node& node, AppHandle& app) {
+  if (!node.enabled || (node.kind != Kind::MenuItem && node.kind != Kind::Check)) return false;
+  if (node.kind == Kind::Check) {
+    node.checked = !node.checked;
+    node.changed();
+  }
+  if (!node.handler) return false;
+  app.send(*node.handler, node.id);
+  return true;
+}
+
+std::optional<std::string> gtk_accelerator(std::string_view accelerator) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  // "+" alone or at the end is the key itself ("Ctrl++").
+  for (std::size_t i = 0; i < accelerator.size(); ++i) {
+    if (accelerator[i] == '+' && i > start) {
+      parts.push_back(accelerator.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  if (start >= accelerator.size()) return std::nullopt;
+  parts.push_back(accelerator.substr(start));
+  std::string mods;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    std::string m = lower(parts[i]);
+    if (m == "shift") mods += "<Shift>";
+    else if (m == "ctrl" || m == "control" || m == "cmdorctrl" || m == "commandorcontrol" || m == "cmdorcontrol" ||
+             m == "commandorctrl")
+      mods += "<Control>";
+    else if (m == "alt" || m == "option") mods += "<Alt>";
+    else if (m == "super" || m == "cmd" || m == "command" || m == "meta") mods += "<Super>";
+    else return std::nullopt;
+  }
+  auto key = key_name(parts.back());
+  if (!key) return std::nullopt;
+  return mods + *key;
+}
+
+}  // namespace purrbox::shell::menu

@@ -1,0 +1,45 @@
+// plugin:menu: menus and their items as page resources, and popups at the pointer.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "shell/core/plugin.h"
+#include "shell/plugins/menu/menu_model.h"
+
+namespace purrbox::shell {
+
+// Shows menus on screen. The GTK one is used when a display is open; tests put in their own.
+class MenuPopups {
+ public:
+  virtual ~MenuPopups() = default;
+  // Shows `menu` over `window`, at `at` (inside the window; nullopt: at the pointer). `done` runs
+  // once, after the menu closed and after the chosen item, if any, was delivered.
+  virtual void popup(std::shared_ptr<menu::Node> menu, Window& window, std::optional<Position> at,
+                     std::function<void(Status)> done) = 0;
+};
+
+class MenuPlugin final : public CommandPlugin {
+ public:
+  MenuPlugin();
+  void init(const Json& settings, AppHandle& app) override;
+  void set_popups(std::unique_ptr<MenuPopups> popups) { popups_ = std::move(popups); }
+
+ private:
+  std::shared_ptr<menu::Node> make(const Invocation& inv);
+  std::unique_ptr<MenuPopups> popups_;
+  std::uint64_t serial_ = 0;
+};
+
+namespace menu {
+
+// The node that `pair` ([rid, kind]) names in the page of `label`; CommandError when it is not one.
+std::shared_ptr<Node> node_from_pair(AppHandle& app, const std::string& label, const Json& pair);
+// [rid, kind, id] for `node` in the caller's page, adding it to that page's table when needed.
+Json node_triple(AppHandle& app, const Invocation& inv, const std::shared_ptr<Node>& node);
+
+}  // namespace menu
+
+}  // namespace purrbox::shell
