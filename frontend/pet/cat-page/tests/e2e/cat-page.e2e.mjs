@@ -40,6 +40,11 @@ test('unlock with enough credits: one order per confirmation, polls every 3 s, s
   // Held by the server: a double click and Enter on the loading button send nothing more.
   const hold = t.backend.inject({ operation: 'animateCat', hold: true });
   const confirm = dialog.getByRole('button', { name: '确认支付' });
+  // Two clicks in one task, before React draws the loading state, and then real presses.
+  await confirm.evaluate((button) => {
+    button.click();
+    button.click();
+  });
   await confirm.dblclick({ force: true });
   await confirm.press('Enter').catch(() => {});
   await confirm.click({ force: true }).catch(() => {});
