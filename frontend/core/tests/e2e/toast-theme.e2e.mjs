@@ -53,6 +53,24 @@ test('two toasts in the same millisecond get different ids; both show in order',
   await t.screenshot(page, 'login-with-toasts');
 });
 
+test('a success toast stays 3 s, fades for 0.2 s and is gone', async (t) => {
+  const page = await t.browserPage({ clock: true });
+  await page.goto(t.url('/signup'));
+  await page.getByTestId('email-input').waitFor();
+  await page.clock.pauseAt(Date.now() + 1000);
+  await page.getByTestId('email-input').fill('visitor@example.test');
+  await page.getByRole('button', { name: '提交申请' }).click();
+  await waitFor(async () => (await notices(page)).length === 1, { message: 'one notice' });
+  const [notice] = await notices(page);
+  assert.deepEqual([notice.type, notice.text], ['success', '申请已提交，我们会尽快联系你']);
+  await page.clock.runFor(2900);
+  assert.equal((await notices(page))[0].leaving, false);
+  await page.clock.runFor(150);
+  assert.equal((await notices(page))[0].leaving, true);
+  await page.clock.runFor(230);
+  assert.deepEqual(await notices(page), []);
+});
+
 test('a server text is shown as text, never as HTML', async (t) => {
   const page = await t.browserPage();
   await page.goto(t.url('/login'));
