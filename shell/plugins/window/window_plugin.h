@@ -1,0 +1,29 @@
+// plugin:window: the configured windows, found by `label`, their geometry, monitors, the pointer,
+// and the window operations the pages use. The sender is the window the permission check matched;
+// the target is the one `label` names.
+#pragma once
+
+#include <optional>
+
+#include "shell/core/plugin.h"
+
+namespace purrbox::shell {
+
+class WindowPlugin final : public CommandPlugin {
+ public:
+  WindowPlugin();
+
+ private:
+  Window& target(const Invocation& inv) const;
+};
+
+// The wire forms of bridge.md.
+Json position_json(const PhysicalPosition& p);
+Json size_json(const PhysicalSize& s);
+Json monitor_json(const std::optional<Monitor>& m);
+// The monitor whose area holds the physical point (x, y), if any.
+std::optional<Monitor> monitor_at(const std::vector<Monitor>& monitors, double x, double y);
+// "East", "North", ... as sent by start_resize_dragging; CommandError for anything else.
+ResizeDirection parse_resize_direction(const Json& value);
+
+}  // namespace purrbox::shell
