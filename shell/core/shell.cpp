@@ -9,7 +9,6 @@
 
 #include "config/app_context.h"
 #include "shell/bridge/message.h"
-#include "shell/plugins/builtin.h"
 
 namespace purrbox::shell {
 
@@ -31,13 +30,18 @@ ShellBuilder& ShellBuilder::on_window_event(WindowEventHook hook) {
 }
 
 ShellBuilder& ShellBuilder::without_builtin_plugins() {
-  builtins_ = false;
+  builtins_.clear();
+  return *this;
+}
+
+ShellBuilder& ShellBuilder::builtins(std::vector<std::unique_ptr<Plugin>> plugins) {
+  builtins_ = std::move(plugins);
   return *this;
 }
 
 std::unique_ptr<Shell> ShellBuilder::build(AppContext context, std::unique_ptr<Backend> backend) {
-  std::vector<std::unique_ptr<Plugin>> all;
-  if (builtins_) all = builtin_plugins();
+  std::vector<std::unique_ptr<Plugin>> all = std::move(builtins_);
+  builtins_.clear();
   for (auto& p : plugins_) all.push_back(std::move(p));
   plugins_.clear();
   std::set<std::string, std::less<>> names;

@@ -1,7 +1,8 @@
 // The shell: plugins, hooks, windows from the configuration, the page bridge, events and channels.
 //
 //   ShellBuilder builder;
-//   builder.plugin(std::make_unique<MyPlugin>())       // registered in this order, after the
+//   builder.builtins(builtin_plugins())                 // event, resources, path, window, ...
+//          .plugin(std::make_unique<MyPlugin>())       // registered in this order, after the
 //          .setup([](AppHandle& app) { return Status(); })  // built-in ones; setup runs once,
 //          .on_window_event([](Window& w, WindowEvent& e) {}); // after every window exists
 //   auto shell = builder.build(std::move(context), std::make_unique<GtkBackend>());  // ShellError
@@ -42,17 +43,20 @@ class ShellBuilder {
   ShellBuilder& setup(SetupHook hook);
   // Appends a window-event hook; hooks run in order for every event of every window.
   ShellBuilder& on_window_event(WindowEventHook hook);
-  // Leaves out the built-in plugins (unit tests that want a bare shell).
+  // The shell's own plugins (builtin_plugins() in shell/plugins/builtin.h), registered before
+  // the added ones whatever the call order.
+  ShellBuilder& builtins(std::vector<std::unique_ptr<Plugin>> plugins);
+  // No built-in plugins (the default; kept for tests that say so).
   ShellBuilder& without_builtin_plugins();
   // Registers the built-in plugins, then the added ones, and initialises them in that order.
   // Throws ShellError when one fails (or two share a name), or when the backend cannot start.
   std::unique_ptr<Shell> build(AppContext context, std::unique_ptr<Backend> backend);
 
  private:
+  std::vector<std::unique_ptr<Plugin>> builtins_;
   std::vector<std::unique_ptr<Plugin>> plugins_;
   SetupHook setup_;
   std::vector<WindowEventHook> windowHooks_;
-  bool builtins_ = true;
 };
 
 class Shell final : public AppHandle, private BackendHost {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "shell/core/backend.h"
 
@@ -17,8 +18,9 @@ struct GtkBackendOptions {
   bool sharedWebProcess = true;
 };
 
-// Options from the environment: PURRBOX_TEST_CONTROL=<socket path>, PURRBOX_AUTOMATION=1 (or the
-// --automation argument the WebDriver passes), PURRBOX_WEB_PROCESS=per-view.
+// Options from the environment (never from the arguments): PURRBOX_TEST_CONTROL=<socket path>,
+// PURRBOX_AUTOMATION=1 (set it on WebKitWebDriver, which passes its environment on),
+// PURRBOX_WEB_PROCESS=per-view.
 GtkBackendOptions gtk_backend_options_from_environment(int argc, char** argv);
 
 std::unique_ptr<Backend> make_gtk_backend(GtkBackendOptions options);

@@ -4,6 +4,7 @@
 #include "shell/bridge/message.h"
 #include "shell/core/shell.h"
 #include "shell/headless/headless_backend.h"
+#include "shell/plugins/builtin.h"
 
 namespace purrbox::shell {
 namespace {
@@ -53,7 +54,7 @@ class BridgeFixture : public ::testing::Test {
     backend_ = backend.get();
     auto probe = std::make_unique<Probe>();
     probe_ = probe.get();
-    shell_ = ShellBuilder().plugin(std::move(probe)).build(build_context(AssetManifest{}), std::move(backend));
+    shell_ = ShellBuilder().builtins(builtin_plugins()).plugin(std::move(probe)).build(build_context(AssetManifest{}), std::move(backend));
     shell_->run();
   }
 

@@ -3,6 +3,7 @@
 #include "config/app_context.h"
 #include "shell/core/shell.h"
 #include "shell/headless/headless_backend.h"
+#include "shell/plugins/builtin.h"
 
 namespace purrbox::shell {
 namespace {
@@ -12,7 +13,7 @@ class EventsFixture : public ::testing::Test {
   void SetUp() override {
     auto backend = std::make_unique<HeadlessBackend>();
     backend_ = backend.get();
-    shell_ = ShellBuilder().build(build_context(AssetManifest{}), std::move(backend));
+    shell_ = ShellBuilder().builtins(builtin_plugins()).build(build_context(AssetManifest{}), std::move(backend));
     shell_->run();
   }
   std::string call(const std::string& label, const Json& msg) {

@@ -1,0 +1,236 @@
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "shell/gtk/gtk_backend.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+#include "config/app_context.h"
+#include "shell/gtk/bridge_scripts.h"
+#include "shell/gtk/gtk_window.h"
+#include "shell/gtk/test_control.h"
+
+namespace purrbox::shell {
+
+namespace {
+
+constexpr const char* kLocalPrefix = "purrbox://localhost";
+
+// True for purrbox://localhost and anything under it (not purrbox://localhost.evil).
+bool is_local_uri(const char* uri) {
+  if (!uri) return false;
+  size_t n = std::strlen(kLocalPrefix);
+  if (std::strncmp(uri, kLocalPrefix, n) != 0) return false;
+  char next = uri[n];
+  return next == '\0' || next == '/' || next == '?' || next == '#';
+}
+
+Monitor monitor_record(GdkMonitor* m) {
+  Monitor r;
+  int s = gdk_monitor_get_scale_factor(m);
+  GdkRectangle g, w;
+  gdk_monitor_get_geometry(m, &g);
+  gdk_monitor_get_workarea(m, &w);
+  if (const char* model = gdk_monitor_get_model(m)) r.name = model;
+  r.position = {g.x * s, g.y * s};
+  r.size = {static_cast<std::uint32_t>(g.width * s), static_cast<std::uint32_t>(g.height * s)};
+  r.workPosition = {w.x * s, w.y * s};
+  r.workSize = {static_cast<std::uint32_t>(w.width * s), static_cast<std::uint32_t>(w.height * s)};
+  r.scaleFactor = s;
+  return r;
+}
+
+}  // namespace
+
+class GtkBackend final : public Backend {
+ public:
+  explicit GtkBackend(GtkBackendOptions options) : options_(std::move(options)) {}
+  ~GtkBackend() override = default;
+
+  void prepare(const AppContext& context, BackendHost& host) override {
+    host_ = &host;
+    context_ = &context;
+    // Positions, keep-above and the global pointer need X11; under Wayland this goes through XWayland.
+    gdk_set_allowed_backends("x11");
+    if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the X11 display");
+
+    std::string data = local_data_dir() + "/" + context.config.identifier;
+    std::error_code ec;
+    std::filesystem::create_directories(data, ec);
+    WebKitWebsiteDataManager* dm = webkit_website_data_manager_new(
+        "base-data-directory", data.c_str(), "base-cache-directory", (data + "/cache").c_str(), nullptr);
+    web_ = webkit_web_context_new_with_website_data_manager(dm);
+    g_object_unref(dm);
+    webkit_web_context_set_cache_model(web_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    webkit_web_context_register_uri_scheme(web_, "purrbox", &GtkBackend::on_scheme_request, this, nullptr);
+    WebKitSecurityManager* sm = webkit_web_context_get_security_manager(web_);
+    webkit_security_manager_register_uri_scheme_as_secure(sm, "purrbox");
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(sm, "purrbox");
+
+    if (options_.automation) {
+      webkit_web_context_set_automation_allowed(web_, TRUE);
+      g_signal_connect(web_, "automation-started", G_CALLBACK(&GtkBackend::on_automation_started), this);
+    }
+    if (!options_.testControlPath.empty()) control_ = start_test_control(options_.testControlPath, *this);
+  }
+
+  Window& create_window(const WindowDefinition& def) override {
+    WebKitWebView* related = options_.sharedWebProcess && !windows_.empty() ? windows_.front()->view() : nullptr;
+    auto w = std::make_unique<GtkShellWindow>(def, web_, related, options_.automation, *host_);
+    GtkShellWindow& ref = *w;
+    windows_.push_back(std::move(w));
+    ref.load(std::string(kLocalPrefix) + (def.url.value.starts_with("/") ? "" : "/") + def.url.value);
+    return ref;
+  }
+
+  int run() override {
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        +[](gpointer self) -> gboolean {
+          auto* b = static_cast<GtkBackend*>(self);
+          b->running_ = true;
+          b->host_->loop_ready();
+          return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
+    if (!quitRequested_) gtk_main();
+    return code_;
+  }
+
+  void quit(int code) override {
+    if (quitRequested_) return;
+    quitRequested_ = true;
+    code_ = code;
+    if (gtk_main_level() > 0) gtk_main_quit();
+  }
+
+  void post(std::function<void()> fn) override {
+    auto* heap = new std::function<void()>(std::move(fn));
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        +[](gpointer p) -> gboolean {
+          (*static_cast<std::function<void()>*>(p))();
+          return G_SOURCE_REMOVE;
+        },
+        heap, +[](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+  }
+
+  void deliver_channel(const std::string& label, const std::string& detail) override {
+    if (GtkShellWindow* w = find(label)) w->run_in_bridge_world(channel_delivery_script(detail));
+  }
+
+  std::vector<Monitor> monitors() override {
+    std::vector<Monitor> out;
+    GdkDisplay* d = gdk_display_get_default();
+    for (int i = 0, n = gdk_display_get_n_monitors(d); i < n; ++i) out.push_back(monitor_record(gdk_display_get_monitor(d, i)));
+    return out;
+  }
+
+  std::optional<Monitor> primary_monitor() override {
+    GdkDisplay* d = gdk_display_get_default();
+    GdkMonitor* m = gdk_display_get_primary_monitor(d);
+    if (!m && gdk_display_get_n_monitors(d) > 0) m = gdk_display_get_monitor(d, 0);
+    if (!m) return std::nullopt;
+    return monitor_record(m);
+  }
+
+  Result<PhysicalPosition> cursor_position() override {
+    GdkDisplay* d = gdk_display_get_default();
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(d));
+    if (!pointer) return Result<PhysicalPosition>::failure("no pointer");
+    int x = 0, y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    int s = 1;
+    if (GdkMonitor* m = gdk_display_get_monitor_at_point(d, x, y)) s = gdk_monitor_get_scale_factor(m);
+    return PhysicalPosition{x * s, y * s};
+  }
+
+  GtkShellWindow* find(const std::string& label) {
+    for (auto& w : windows_)
+      if (w->label() == label && !w->destroyed()) return w.get();
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<GtkShellWindow>>& windows() const { return windows_; }
+
+ private:
+  static void on_scheme_request(WebKitURISchemeRequest* req, gpointer self) {
+    auto* b = static_cast<GtkBackend*>(self);
+    const char* uri = webkit_uri_scheme_request_get_uri(req);
+    purrbox::AssetResponse r;
+    if (!is_local_uri(uri)) {
+      r.status = 404;
+      r.contentType = "text/plain";
+      const char* msg = "not found";
+      r.body.assign(msg, msg + std::strlen(msg));
+    } else {
+      r = b->host_->serve(uri);
+    }
+    GBytes* bytes = g_bytes_new(r.body.data(), r.body.size());
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    WebKitURISchemeResponse* resp = webkit_uri_scheme_response_new(stream, static_cast<gint64>(r.body.size()));
+    webkit_uri_scheme_response_set_status(resp, static_cast<guint>(r.status), nullptr);
+    webkit_uri_scheme_response_set_content_type(resp, r.contentType.c_str());
+    SoupMessageHeaders* h = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(h, "Content-Type", r.contentType.c_str());
+    for (const auto& [k, v] : r.headers) soup_message_headers_append(h, k.c_str(), v.c_str());
+    webkit_uri_scheme_response_set_http_headers(resp, h);
+    webkit_uri_scheme_request_finish_with_response(req, resp);
+    g_object_unref(resp);
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+  }
+
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, "purrbox");
+    webkit_application_info_set_version(info, 0, 6, 0);
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    using CreateView = WebKitWebView* (*)(WebKitAutomationSession*, gpointer);
+    CreateView create = +[](WebKitAutomationSession*, gpointer s) -> WebKitWebView* {
+      GtkShellWindow* w = static_cast<GtkBackend*>(s)->find("main");
+      return w ? w->view() : nullptr;
+    };
+    g_signal_connect(session, "create-web-view", G_CALLBACK(create), self);
+  }
+
+  GtkBackendOptions options_;
+  BackendHost* host_ = nullptr;
+  const AppContext* context_ = nullptr;
+  WebKitWebContext* web_ = nullptr;
+  std::vector<std::unique_ptr<GtkShellWindow>> windows_;
+  std::unique_ptr<TestControl> control_;
+  bool running_ = false;
+  bool quitRequested_ = false;
+  int code_ = 0;
+
+  friend std::vector<GtkShellWindow*> backend_windows(Backend&);
+};
+
+std::vector<GtkShellWindow*> backend_windows(Backend& backend) {
+  std::vector<GtkShellWindow*> out;
+  for (auto& w : static_cast<GtkBackend&>(backend).windows())
+    if (!w->destroyed()) out.push_back(w.get());
+  return out;
+}
+
+GtkBackendOptions gtk_backend_options_from_environment(int argc, char** argv) {
+  GtkBackendOptions o;
+  if (const char* p = std::getenv("PURRBOX_TEST_CONTROL"); p && *p) o.testControlPath = p;
+  if (const char* a = std::getenv("PURRBOX_AUTOMATION"); a && std::strcmp(a, "1") == 0) o.automation = true;
+  // Arguments are not read: they change nothing at start.
+  (void)argc;
+  (void)argv;
+  if (const char* w = std::getenv("PURRBOX_WEB_PROCESS"); w && std::strcmp(w, "per-view") == 0) o.sharedWebProcess = false;
+  return o;
+}
+
+std::unique_ptr<Backend> make_gtk_backend(GtkBackendOptions options) {
+  return std::make_unique<GtkBackend>(std::move(options));
+}
+
+}  // namespace purrbox::shell

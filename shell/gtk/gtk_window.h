@@ -1,0 +1,92 @@
+// A GTK toplevel with its WebKit view, its own user content manager and the bridge scripts.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <string>
+#include <vector>
+
+#include "config/window_definition.h"
+#include "shell/core/backend.h"
+
+namespace purrbox::shell {
+
+class GtkShellWindow final : public Window {
+ public:
+  GtkShellWindow(const WindowDefinition& def, WebKitWebContext* context, WebKitWebView* related, bool automation,
+                 BackendHost& host);
+  ~GtkShellWindow() override;
+
+  void load(const std::string& uri);
+  void run_in_bridge_world(const std::string& script);
+  WebKitWebView* view() const { return view_; }
+  GtkWindow* gtk() const { return window_; }
+  bool destroyed() const { return destroyed_; }
+  const WindowDefinition& definition() const { return def_; }
+
+  const std::string& label() const override { return def_.label; }
+  Result<PhysicalSize> outer_size() const override;
+  Result<PhysicalSize> inner_size() const override;
+  Result<PhysicalPosition> outer_position() const override;
+  Result<PhysicalPosition> inner_position() const override;
+  Result<double> scale_factor() const override;
+  Result<std::optional<Monitor>> current_monitor() const override;
+  Result<std::string> title() const override;
+  bool is_visible() const override;
+  bool is_focused() const override;
+  bool is_decorated() const override;
+  bool is_resizable() const override { return def_resizable_; }
+  bool is_maximizable() const override { return maximizable_; }
+  bool is_minimizable() const override { return minimizable_; }
+  bool is_closable() const override;
+  bool is_maximized() const override;
+  bool is_minimized() const override;
+  bool is_fullscreen() const override;
+  bool is_always_on_top() const override { return alwaysOnTop_; }
+  bool is_skip_taskbar() const override;
+  bool is_enabled() const override;
+  Theme theme() const override;
+  Status set_position(const Position& position) override;
+  Status set_size(const Size& size) override;
+  Status set_title(const std::string& title) override;
+  Status show() override;
+  Status hide() override;
+  Status set_focus() override;
+  Status minimize() override;
+  Status toggle_maximize() override;
+  Status set_always_on_top(bool on) override;
+  Status set_skip_taskbar(bool on) override;
+  Status set_ignore_cursor_events(bool on) override;
+  Status start_dragging() override;
+  Status start_resize_dragging(ResizeDirection direction) override;
+  Status request_close() override;
+  void eval_main_world(const std::string& script, EvalDone done) override;
+
+ private:
+  int scale() const;
+  GdkWindow* gdk() const;
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_destroy(GtkWidget*, gpointer self);
+  static gboolean on_focus(GtkWidget*, GdkEventFocus*, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
+  static gboolean on_message(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*, gpointer self);
+
+  WindowDefinition def_;
+  BackendHost& host_;
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  WebKitUserContentManager* ucm_ = nullptr;
+  bool destroyed_ = false;
+  bool def_resizable_ = true;
+  bool maximizable_ = true;
+  bool minimizable_ = true;
+  bool alwaysOnTop_ = false;
+  bool ignoreCursor_ = false;
+};
+
+// The live windows of a GTK backend, in creation order (for the test control channel).
+std::vector<GtkShellWindow*> backend_windows(Backend& backend);
+
+}  // namespace purrbox::shell
