@@ -2,6 +2,7 @@
 // cute animation's unlock (credit check, order, 402, 409, other errors, polling until it
 // arrives), dragging at two device pixel ratios, hide on hover, and how it looks.
 import { test, assert, waitFor, requestsTo } from '../../../../tests/e2e/harness.mjs';
+import { BLANK_PATH } from '../../../../tests/e2e/static-server.mjs';
 
 const TOAST = '[data-purrbox-notify-root] output';
 const settingsFile = (settings) => ({ files: { 'pet-settings.json': JSON.stringify({ settings }) } });
@@ -261,4 +262,66 @@ test('the cat page draws the cat on a transparent background', async (t) => {
   assert.deepEqual(corners, ['rgba(0, 0, 0, 0)', 'rgba(0, 0, 0, 0)', 'rgba(0, 0, 0, 0)', 'rgba(0, 0, 0, 0)']);
   assert.equal(await page.evaluate(() => document.body.classList.contains('pet-window')), true);
   console.log(`     screenshot: ${file}`);
+});
+
+test('"撒娇" opens the unlock dialog only for an own cat without cute animation while logged in; its cost and style', async (t) => {
+  const { alice } = t.fixtures.users;
+  const { pudding } = t.fixtures.cats;
+  const { main: page, preference, shell } = await t.shellWindows({ shell: { fixtures: settingsFile({ desktopCatId: pudding }) } });
+  const model = shell.model;
+  const ready = async () => {
+    await page.locator('[data-testid="desktop-cat-page"] img').waitFor();
+    await waitFor(() => model.listenerCount('main') > 0, { message: 'settings' });
+  };
+  const cuteWithoutDialog = async (what) => {
+    await chooseInCatMenu(page, model, 'cute');
+    await waitFor(async () => (await state(page)) === 'cute', { message: `cute state ${what}` });
+    assert.equal(await page.getByRole('dialog').count(), 0, what);
+  };
+  await page.goto(t.url('/'));
+  await ready();
+  await cuteWithoutDialog('when logged out');
+
+  // Logged in, the credits not there yet: the dialog says 100 and the order goes out.
+  t.backend.seed({ prices: { gif_cost: 120 } });
+  const held = t.backend.inject({ operation: 'getMyCredits', hold: true });
+  await page.evaluate((token) => localStorage.setItem('access_token', token), t.backend.login(alice.email));
+  await page.reload();
+  await ready();
+  await chooseInCatMenu(page, model, 'cute');
+  const dialog = page.getByRole('dialog');
+  await dialog.waitFor();
+  assert.equal(await dialog.locator('p b').innerText(), '100');
+  await dialog.getByText('冷酷').click();
+  await dialog.getByRole('button', { name: '取消' }).click();
+  await dialog.waitFor({ state: 'detached' });
+  t.backend.releaseHeld(held);
+  await waitFor(() => requestsTo(t, '/api/v1/credits/me').some((r) => r.status === 200), { message: 'credits' });
+
+  // Opened again: the cost of the summary, and the style back at "可爱".
+  await chooseInCatMenu(page, model, 'cute');
+  await dialog.waitFor();
+  await waitFor(async () => (await dialog.locator('p b').innerText()) === '120', { message: 'cost 120' });
+  assert.equal(await dialog.locator('p').innerText(), '确认花费 120 积分解锁撒娇？（先生成动作静图，再生成动图）');
+  assert.equal(await dialog.getByRole('radio', { name: '可爱' }).isChecked(), true);
+  await page.keyboard.press('Escape');
+  await dialog.waitFor({ state: 'detached' });
+  assert.equal(orders(t).length, 0);
+
+  // A built-in cat, then an own cat whose cute animation is stored: no dialog.
+  await preference.goto(t.url(BLANK_PATH));
+  const emit = (patch) =>
+    preference.evaluate((payload) => window.__PURRBOX_SHELL__.invoke('plugin:event|emit', { event: 'pet-settings-changed', payload }), {
+      ...model.storeFile('pet-settings.json')?.settings,
+      ...patch,
+    });
+  await emit({ desktopCatId: t.fixtures.builtInCats.mochi });
+  await page.waitForTimeout(200);
+  await cuteWithoutDialog('with a built-in cat');
+  const cute = t.url('/no-such-cute.gif');
+  await emit({ desktopCatId: pudding, desktopCatCuteGifUrl: cute });
+  await page.waitForTimeout(200);
+  await cuteWithoutDialog('with a stored cute animation');
+  // The stored picture failed to load: the local animation stands in.
+  await waitFor(async () => /cat-walk/.test(await page.locator('[data-testid="desktop-cat-page"] img').getAttribute('src')), { message: 'the local animation' });
 });
