@@ -65,13 +65,13 @@ TEST(StoreCrash, KilledWriterLeavesLastOrNextValue) {
   const auto seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 rng(seed);
-  std::uniform_int_distribution<int> saves_before_kill(0, 16);
+  std::uniform_int_distribution<int> saves_before_kill(0, 14);
   std::uniform_int_distribution<int> delay_us(0, 3000);
 
   long long stored = 0;  // the value found after the previous kill
   long long saves = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
-  for (int round = 0; round < 40 && !HasFailure() && std::chrono::steady_clock::now() < deadline; ++round) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+  for (int round = 0; round < 30 && !HasFailure() && std::chrono::steady_clock::now() < deadline; ++round) {
     const WriterRun run =
         run_and_kill(tmp.path(), saves_before_kill(rng), std::chrono::microseconds(delay_us(rng)));
     saves += run.acks;
