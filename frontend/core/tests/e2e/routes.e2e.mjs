@@ -137,3 +137,16 @@ test('the cat window never fetches the preference page or console chunks', async
   const offending = scripts.filter((s) => /\/(preference|login|dashboard|settings|admin|recover-password|reset-password)-[^/]*\.js$/.test(s));
   assert.deepEqual(offending, [], `scripts: ${scripts.join(', ')}`);
 });
+
+test('a page chunk that cannot be fetched: one reload, then the error page', async (t) => {
+  const page = await t.browserPage();
+  let documents = 0;
+  page.on('request', (r) => {
+    if (r.resourceType() === 'document' && new URL(r.url()).pathname === '/login') documents += 1;
+  });
+  await page.route(/\/assets\/login-[^/]*\.js$/, (route) => route.abort());
+  await page.goto(t.url('/login'));
+  await page.getByTestId('error-component').waitFor({ timeout: 15000 });
+  assert.equal(documents, 2, 'the document is loaded once more before giving up');
+  assert.equal(await page.getByRole('link', { name: 'Go Home' }).getAttribute('href'), '/');
+});
