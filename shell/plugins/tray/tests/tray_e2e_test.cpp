@@ -1,0 +1,336 @@
+// The tray and menus in the real shell under the test display: a page builds the pet's tray menu,
+// the test control channel and a StatusNotifier watcher of our own see it, choices reach the page,
+// and a popup answers after the chosen item's action.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "src/tests/e2e_support.h"
+
+namespace purrbox::e2e {
+namespace {
+
+// A private session bus for one test, so the watcher and the shell meet nobody else.
+class PrivateBus {
+ public:
+  PrivateBus() {
+    int out[2];
+    if (::pipe(out) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(out[1], 1);
+      ::close(out[0]);
+      ::execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--print-address=1", nullptr);
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    char c;
+    while (::read(out[0], &c, 1) == 1 && c != '\n') address_ += c;
+    ::close(out[0]);
+  }
+  ~PrivateBus() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& address() const { return address_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string address_;
+};
+
+// shell/plugins/tray/tests/sni_watcher.py, talked to through its stdin and stdout.
+class Watcher {
+ public:
+  explicit Watcher(const std::string& bus) {
+    int in[2], out[2];
+    if (::pipe(in) != 0 || ::pipe(out) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(in[0], 0);
+      ::dup2(out[1], 1);
+      ::close(in[1]);
+      ::close(out[0]);
+      ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
+      ::execlp("python3", "python3", SNI_WATCHER, nullptr);
+      ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    to_ = in[1];
+    from_ = ::fdopen(out[0], "r");
+    ready_ = next_line().rfind("ready", 0) == 0;
+  }
+  ~Watcher() {
+    if (to_ >= 0) ::close(to_);
+    if (from_) std::fclose(from_);
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool ready() const { return ready_; }
+  // Waits for the next line that starts with `word` (skipping event lines).
+  std::string ask(const std::string& request, const std::string& word) {
+    std::string line = request + "\n";
+    if (::write(to_, line.data(), line.size()) < 0) return "";
+    for (int i = 0; i < 20; ++i) {
+      std::string got = next_line();
+      if (got.rfind(word, 0) == 0 || got.rfind("error", 0) == 0) return got;
+    }
+    return "";
+  }
+  json ask_json(const std::string& request) {
+    std::string got = ask(request, request);
+    if (got.size() <= request.size()) return json();
+    return json::parse(got.substr(request.size() + 1), nullptr, false);
+  }
+
+ private:
+  std::string next_line() {
+    char buf[65536];
+    if (!from_ || !std::fgets(buf, sizeof buf, from_)) return "";
+    std::string s(buf);
+    if (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
+  }
+  pid_t pid_ = -1;
+  int to_ = -1;
+  FILE* from_ = nullptr;
+  bool ready_ = false;
+};
+
+// The pet's tray menu, built in the page as the pet pages build it (one channel per item), with
+// every chosen id logged in window.__log. Its tray is "test-tray", apart from the pages' own.
+const char* kBuild = R"JS(
+  const shell = window.__PURRBOX_SHELL__;
+  window.__log = window.__log || [];
+  const rids = (window.__rids = window.__rids || []);
+  const item = async (kind, options) => {
+    const handler = shell.transformCallback((id) => window.__log.push('action:' + id));
+    const [rid] = await shell.invoke('plugin:menu|new', { kind, options, handler });
+    rids.push(rid);
+    return [rid, kind];
+  };
+  const choices = async (text, prefix, list, value) => {
+    const items = [];
+    for (const c of list) items.push(await item('Check', { id: prefix + c, text: c + '%', checked: c === value }));
+    return item('Submenu', { text, items });
+  };
+  window.__buildPetMenu = async (s, cat) => {
+    const items = [
+      await item('MenuItem', { id: 'preferences', text: '偏好设置…' }),
+      await item('MenuItem', { id: 'toggle-visible', text: s.visible ? '隐藏猫咪' : '显示猫咪' }),
+      await item('Predefined', { item: 'Separator' }),
+      await item('Check', { id: 'pass-through', text: '鼠标穿透', checked: s.passThrough }),
+      await item('Check', { id: 'always-on-top', text: '始终置顶', checked: s.alwaysOnTop }),
+      await choices('窗口大小', 'scale-', [50, 75, 100, 125, 150], s.scale),
+      await choices('不透明度', 'opacity-', [25, 50, 75, 100], s.opacity),
+    ];
+    if (cat) {
+      items.push(await item('Predefined', { item: 'Separator' }));
+      for (const [id, text] of [['pet', '摸摸'], ['feed', '喂食'], ['cute', '撒娇']]) items.push(await item('MenuItem', { id, text }));
+    }
+    items.push(await item('Predefined', { item: 'Separator' }));
+    items.push(await item('MenuItem', { id: 'feedback', text: '意见反馈（测试版）…' }));
+    items.push(await item('MenuItem', { id: 'quit', text: '退出 PurrBox' }));
+    return item('Menu', { items });
+  };
+  const settings = { visible: true, passThrough: false, alwaysOnTop: true, scale: 125, opacity: 75 };
+  const menu = await window.__buildPetMenu(settings, false);
+  const [tray] = await shell.invoke('plugin:tray|new', { options: { id: 'test-tray', menu,
+      tooltip: 'PurrBox v0.6.0', showMenuOnLeftClick: true }, handler: shell.transformCallback(() => {}) });
+  window.__tray = tray;
+  window.__menu = menu;
+  return { tray, menu };
+)JS";
+
+class TrayE2E : public ::testing::Test {
+ protected:
+  void start(bool withWatcher) {
+    if (!have_display()) GTEST_SKIP() << "needs the test display (scripts/with-display.sh)";
+    bus_ = std::make_unique<PrivateBus>();
+    ASSERT_FALSE(bus_->address().empty());
+    if (withWatcher) {
+      watcher_ = std::make_unique<Watcher>(bus_->address());
+      ASSERT_TRUE(watcher_->ready());
+    }
+    app_ = std::make_unique<RunningApp>(PURRBOX_EXE, std::vector<std::string>{},
+                                        std::map<std::string, std::string>{{"DBUS_SESSION_BUS_ADDRESS", bus_->address()}});
+    ASSERT_TRUE(app_->wait_pages()) << app_->stderr_text();
+  }
+  json run(const std::string& body, const std::string& label = "main") {
+    json r = app_->eval(label, std::string("const shell = window.__PURRBOX_SHELL__;\n") + body);
+    EXPECT_TRUE(r.value("ok", false)) << r.dump();
+    return r.value("value", json());
+  }
+  json build() {
+    json r = app_->eval("main", kBuild);
+    EXPECT_TRUE(r.value("ok", false)) << r.dump();
+    return r.value("value", json());
+  }
+  template <class Pred>
+  json wait_tray(Pred pred, std::chrono::milliseconds timeout = 5s) {
+    auto end = std::chrono::steady_clock::now() + timeout;
+    json t;
+    while (std::chrono::steady_clock::now() < end) {
+      json r = app_->call({{"op", "tray"}, {"id", "test-tray"}});
+      t = r.value("tray", json());
+      if (!t.is_null() && pred(t)) return t;
+      std::this_thread::sleep_for(50ms);
+    }
+    return t;
+  }
+  json wait_log(size_t count) {
+    json log;
+    for (int i = 0; i < 60; ++i) {
+      log = run("return window.__log");
+      if (log.size() >= count) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    return log;
+  }
+  static json entry(const json& menu, const std::string& id) {
+    for (const json& e : menu) {
+      if (e.value("id", json()) == id) return e;
+      if (e.contains("items"))
+        if (json inner = entry(e["items"], id); !inner.is_null()) return inner;
+    }
+    return json();
+  }
+
+  std::unique_ptr<PrivateBus> bus_;
+  std::unique_ptr<Watcher> watcher_;
+  std::unique_ptr<RunningApp> app_;
+};
+
+TEST_F(TrayE2E, PetMenuOnTheStatusNotifierItemAndChoicesReachThePage) {
+  start(true);
+  build();
+  json tray = wait_tray([](const json& t) { return t.value("mode", "") == "indicator"; });
+  ASSERT_EQ(tray.value("mode", ""), "indicator") << tray.dump() << app_->stderr_text();
+  EXPECT_EQ(tray["visible"], true);
+  EXPECT_EQ(tray["tooltip"], "PurrBox v0.6.0");
+  const json& menu = tray["menu"];
+  ASSERT_EQ(menu.size(), 10u) << menu.dump();
+  std::vector<std::string> texts;
+  for (const json& e : menu) texts.push_back(e.value("text", "—"));
+  EXPECT_EQ(texts, (std::vector<std::string>{"偏好设置…", "隐藏猫咪", "—", "鼠标穿透", "始终置顶", "窗口大小", "不透明度", "—",
+                                             "意见反馈（测试版）…", "退出 PurrBox"}));
+  EXPECT_EQ(menu[2]["kind"], "Separator");
+  EXPECT_EQ(entry(menu, "always-on-top")["checked"], true);
+  EXPECT_EQ(entry(menu, "pass-through")["checked"], false);
+  for (const json& c : menu[5]["items"]) EXPECT_EQ(c["checked"], c["id"] == "scale-125") << c.dump();
+  for (const json& c : menu[6]["items"]) EXPECT_EQ(c["checked"], c["id"] == "opacity-75") << c.dump();
+
+  // The host's view over D-Bus: the same entries, marks included.
+  json layout = watcher_->ask_json("layout");
+  ASSERT_TRUE(layout.is_object()) << layout.dump();
+  std::vector<std::string> labels;
+  for (const json& c : layout["children"]) labels.push_back(c.value("label", ""));
+  EXPECT_EQ(labels[1], "隐藏猫咪");
+  EXPECT_EQ(layout["children"][4].value("toggle-state", -1), 1);
+  json props = watcher_->ask_json("props");
+  EXPECT_EQ(props["Status"], "Active");
+  EXPECT_EQ(props["Title"], "PurrBox v0.6.0");
+
+  // Choosing through the control channel, and through a D-Bus click as a host sends it.
+  ASSERT_EQ(app_->call({{"op", "tray_activate"}, {"id", "test-tray"}, {"item", "toggle-visible"}})["ok"], true);
+  EXPECT_EQ(wait_log(1), json::array({"action:toggle-visible"}));
+  EXPECT_EQ(watcher_->ask("click 鼠标穿透", "clicked").rfind("clicked", 0), 0u);
+  EXPECT_EQ(wait_log(2)[1], "action:pass-through");
+  EXPECT_EQ(wait_tray([](const json& t) { return entry(t["menu"], "pass-through")["checked"] == true; })["menu"][3]["checked"], true);
+
+  // The page's set_checked and set_text show on the icon; so do visibility and the tooltip.
+  run(R"JS(
+    const [rid] = await shell.invoke('plugin:menu|get', { rid: window.__menu[0], kind: 'Menu', id: 'pass-through' });
+    await shell.invoke('plugin:menu|set_checked', { rid, kind: 'Check', checked: false });
+    const [vis] = await shell.invoke('plugin:menu|get', { rid: window.__menu[0], kind: 'Menu', id: 'toggle-visible' });
+    await shell.invoke('plugin:menu|set_text', { rid: vis, kind: 'MenuItem', text: '显示猫咪' });
+    await shell.invoke('plugin:tray|set_visible', { rid: window.__tray, visible: false });
+    await shell.invoke('plugin:tray|set_tooltip', { rid: window.__tray, tooltip: 'PurrBox v0.6.1' });
+  )JS");
+  tray = wait_tray([](const json& t) { return entry(t["menu"], "pass-through")["checked"] == false && t["visible"] == false; });
+  EXPECT_EQ(entry(tray["menu"], "pass-through")["checked"], false);
+  EXPECT_EQ(entry(tray["menu"], "toggle-visible")["text"], "显示猫咪");
+  EXPECT_EQ(tray["visible"], false);
+  EXPECT_EQ(tray["tooltip"], "PurrBox v0.6.1");
+  EXPECT_EQ(watcher_->ask_json("props")["Status"], "Passive");
+
+  // A disabled item cannot be chosen; the other page gets the same icon by id.
+  run(R"JS(
+    const [rid] = await shell.invoke('plugin:menu|get', { rid: window.__menu[0], kind: 'Menu', id: 'quit' });
+    await shell.invoke('plugin:menu|set_enabled', { rid, kind: 'MenuItem', enabled: false });
+  )JS");
+  wait_tray([](const json& t) { return entry(t["menu"], "quit")["enabled"] == false; });
+  EXPECT_EQ(app_->call({{"op", "tray_activate"}, {"id", "test-tray"}, {"item", "quit"}})["ok"], false);
+  json other = run("return await shell.invoke('plugin:tray|new', { options: { id: 'test-tray' } })", "preference");
+  EXPECT_EQ(other[1], "test-tray");
+  EXPECT_TRUE(app_->alive());
+}
+
+TEST_F(TrayE2E, PopupAnswersAfterTheChosenItemsAction) {
+  start(true);
+  build();
+  // The cat menu at the pointer; the page logs the action and then the popup's answer.
+  auto popup = [&] {
+    run(R"JS(
+      const s = { visible: true, passThrough: false, alwaysOnTop: false, scale: 100, opacity: 100 };
+      const menu = await window.__buildPetMenu(s, true);
+      shell.invoke('plugin:menu|popup', { rid: menu[0], kind: 'Menu', window: null, at: null })
+        .then(() => window.__log.push('popup-done'), (e) => window.__log.push('popup-failed:' + e.message));
+    )JS");
+    json popups;
+    for (int i = 0; i < 60; ++i) {
+      popups = app_->call({{"op", "menu_popups"}}).value("popups", json::array());
+      if (!popups.empty()) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    return popups;
+  };
+  json shown = popup();
+  ASSERT_EQ(shown.size(), 1u) << app_->stderr_text();
+  EXPECT_EQ(shown[0].size(), 14u);
+  EXPECT_EQ(entry(shown[0], "cute")["text"], "撒娇");
+  ASSERT_EQ(app_->call({{"op", "menu_choose"}, {"item", "feed"}})["ok"], true);
+  EXPECT_EQ(wait_log(2), json::array({"action:feed", "popup-done"}));
+  EXPECT_TRUE(app_->call({{"op", "menu_popups"}})["popups"].empty());
+
+  // Dismissed: the popup answers with no action.
+  ASSERT_EQ(popup().size(), 1u);
+  ASSERT_EQ(app_->call({{"op", "menu_choose"}, {"item", nullptr}})["ok"], true);
+  EXPECT_EQ(wait_log(3), json::array({"action:feed", "popup-done", "popup-done"}));
+
+  // A check item inside a submenu: its mark flips, its action comes first.
+  ASSERT_EQ(popup().size(), 1u);
+  ASSERT_EQ(app_->call({{"op", "menu_choose"}, {"item", "scale-150"}})["ok"], true);
+  json log = wait_log(5);
+  ASSERT_EQ(log.size(), 5u);
+  EXPECT_EQ(log[3], "action:scale-150");
+  EXPECT_EQ(log[4], "popup-done");
+}
+
+TEST_F(TrayE2E, WithoutAStatusNotifierHostTheStatusIconStandsIn) {
+  start(false);
+  build();
+  json tray = wait_tray([](const json& t) { return t.value("mode", "") == "status-icon"; });
+  ASSERT_EQ(tray.value("mode", ""), "status-icon") << tray.dump();
+  EXPECT_EQ(tray["registered"], false);
+  EXPECT_EQ(tray["tooltip"], "PurrBox v0.6.0");
+  EXPECT_EQ(tray["visible"], true);
+  EXPECT_EQ(tray["menu"].size(), 10u);
+  run("await shell.invoke('plugin:tray|set_visible', { rid: window.__tray, visible: false });");
+  EXPECT_EQ(wait_tray([](const json& t) { return t["visible"] == false; })["visible"], false);
+  ASSERT_EQ(app_->call({{"op", "tray_activate"}, {"id", "test-tray"}, {"item", "preferences"}})["ok"], true);
+  EXPECT_EQ(wait_log(1), json::array({"action:preferences"}));
+}
+
+}  // namespace
+}  // namespace purrbox::e2e
