@@ -157,6 +157,9 @@ bool Autostart::is_enabled() const {
     }
     return false;
   }
+  if (!fs::is_regular_file(entry_, ec)) {
+    throw AutostartError("cannot read " + entry_.string() + ": it is not a file");
+  }
   std::ifstream in(entry_, std::ios::binary);
   if (!in) throw AutostartError("cannot read " + entry_.string() + ": " + std::strerror(errno));
   bool in_main_group = false;

@@ -108,6 +108,11 @@ TEST_F(AutostartTest, EntrySwitchedOffByTheDesktopReadsOff) {
     std::ofstream(a.entry_path()) << text;
     EXPECT_EQ(a.is_enabled(), on);
   }
+  // Something that is no entry file is an error, not a state.
+  fs::remove(a.entry_path());
+  fs::create_directories(a.entry_path());
+  EXPECT_THROW(a.is_enabled(), AutostartError);
+  fs::remove(a.entry_path());
   // Enabling again switches it back on; disabling a switched-off entry removes it.
   std::ofstream(a.entry_path()) << "[Desktop Entry]\nHidden=true\n";
   a.enable();
