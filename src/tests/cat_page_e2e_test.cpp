@@ -1,0 +1,156 @@
+// The desktop cat in the real shell: drawn in the transparent window, dragged with the pointer
+// (the position lands in the store file), and "撒娇" in its menu opening the unlock dialog.
+#include <gtest/gtest.h>
+
+#include <X11/Xutil.h>
+
+#include <cstdio>
+
+#include "src/tests/e2e_support.h"
+
+namespace purrbox::e2e {
+namespace {
+
+int sh(const std::string& command) { return std::system(command.c_str()); }
+
+json read_json(const std::filesystem::path& path) {
+  std::ifstream f(path);
+  if (!f) return json();
+  return json::parse(f, nullptr, false);
+}
+
+class CatPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!have_display()) GTEST_SKIP() << "needs the test display (scripts/with-display.sh)";
+    if (sh("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "needs xdotool";
+    char tmpl[] = "/tmp/purrbox-cat-e2e-XXXXXX";
+    config_ = ::mkdtemp(tmpl);
+  }
+  void TearDown() override {
+    app_.reset();
+    std::error_code ec;
+    if (!config_.empty()) std::filesystem::remove_all(config_, ec);
+  }
+  void start(const std::string& stored = "") {
+    if (!stored.empty()) {
+      std::filesystem::create_directories(store_file().parent_path());
+      std::ofstream(store_file()) << stored;
+    }
+    app_ = std::make_unique<RunningApp>(PURRBOX_EXE, std::vector<std::string>{},
+                                        std::map<std::string, std::string>{{"XDG_CONFIG_HOME", config_.string()}});
+    ASSERT_TRUE(app_->wait_pages()) << app_->stderr_text();
+    ASSERT_TRUE(wait_cat()) << "the cat picture did not load\n" << app_->stderr_text();
+  }
+  bool wait_cat() {
+    return wait_page("main", R"JS(
+      const img = document.querySelector('[data-testid="desktop-cat-page"] img');
+      return !!img && img.complete && img.naturalWidth > 0;)JS");
+  }
+  json run(const std::string& label, const std::string& body) {
+    json r = app_->eval(label, body);
+    EXPECT_TRUE(r.value("ok", false)) << r.dump();
+    return r.value("value", json());
+  }
+  bool wait_page(const std::string& label, const std::string& body, std::chrono::milliseconds timeout = 15s) {
+    auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+      json r = app_->eval(label, body);
+      if (r.value("ok", false) && r.value("value", json()) == json(true)) return true;
+      std::this_thread::sleep_for(100ms);
+    }
+    return false;
+  }
+  // Waits until the page's settings listener runs, so that what follows reaches a ready page.
+  void wait_settled() { std::this_thread::sleep_for(800ms); }
+  std::filesystem::path store_file() const { return config_ / "com.purrbox.desktop" / "pet-settings.json"; }
+  std::filesystem::path config_;
+  std::unique_ptr<RunningApp> app_;
+};
+
+unsigned long pixel(Display* d, int x, int y) {
+  XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return ~0UL;
+  unsigned long p = XGetPixel(image, 0, 0);
+  XDestroyImage(image);
+  return p;
+}
+
+TEST_F(CatPage, TheCatIsDrawnInTheTransparentWindow) {
+  start();
+  json w = app_->wait_window("main", [](const json& x) { return x.value("visible", false); });
+  int x = w.value("x", 0), y = w.value("y", 0), width = w.value("width", 0), height = w.value("height", 0);
+  ASSERT_GT(width, 100);
+  std::this_thread::sleep_for(1500ms);  // a few frames drawn and composited
+  // Kept for a look: the whole test display.
+  sh("mkdir -p /tmp/purrbox-e2e-shots && import -window root /tmp/purrbox-e2e-shots/cat-window-xvfb.png 2>/dev/null");
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  // The desktop shows through the window's corners; the cat in its middle is something else.
+  unsigned long desktop = pixel(d, x - 5 > 0 ? x - 5 : x + width + 5, y + height / 2);
+  EXPECT_EQ(pixel(d, x + 2, y + 2), desktop);
+  EXPECT_EQ(pixel(d, x + width - 3, y + height - 3), desktop);
+  EXPECT_NE(pixel(d, x + width / 2, y + height / 2), desktop);
+  XCloseDisplay(d);
+}
+
+TEST_F(CatPage, ADragMovesTheWindowAndStoresWhereItWasLeft) {
+  start();
+  json w = app_->wait_window("main", [](const json& x) { return x.value("visible", false); });
+  int x = w.value("x", 0), y = w.value("y", 0), width = w.value("width", 0), height = w.value("height", 0);
+  wait_settled();
+  const int cx = x + width / 2, cy = y + height / 2;
+  sh("xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " sleep 0.2 mousedown 1 sleep 0.1");
+  for (int i = 1; i <= 10; ++i)
+    sh("xdotool mousemove " + std::to_string(cx - 20 * i) + " " + std::to_string(cy - 15 * i) + " sleep 0.05");
+  sh("xdotool sleep 0.2 mouseup 1");
+  json moved = app_->wait_window("main", [&](const json& n) { return n.value("x", 0) == x - 200 && n.value("y", 0) == y - 150; });
+  EXPECT_EQ(moved.value("x", 0), x - 200) << moved.dump();
+  EXPECT_EQ(moved.value("y", 0), y - 150) << moved.dump();
+  json stored;
+  for (int i = 0; i < 50; ++i) {
+    stored = read_json(store_file());
+    if (stored.is_object() && stored["settings"]["position"].is_object()) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(stored.is_object()) << "no store file at " << store_file();
+  EXPECT_EQ(stored["settings"]["position"], (json{{"x", x - 200}, {"y", y - 150}})) << stored.dump(2);
+  // A drag does not greet.
+  EXPECT_EQ(run("main", "return document.querySelector('[data-testid=\"desktop-cat-page\"]').dataset.catState"), "idle");
+}
+
+TEST_F(CatPage, CuteInTheCatMenuOpensTheUnlockDialog) {
+  // An own cat without cute animation; then logged in (the token lives in the page's storage).
+  start(R"({"settings": {"desktopCatId": "20000000-0000-4000-8000-000000000002"}})");
+  run("main", "localStorage.setItem('access_token', 'e2e-token'); setTimeout(() => location.reload(), 0); return true;");
+  std::this_thread::sleep_for(1000ms);
+  ASSERT_TRUE(app_->wait_pages());
+  ASSERT_TRUE(wait_cat());
+  wait_settled();
+  json w = app_->window("main");
+  const int cx = w.value("x", 0) + w.value("width", 0) / 2, cy = w.value("y", 0) + w.value("height", 0) / 2;
+  sh("xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " sleep 0.2 click 3");
+  // The right click pops the cat menu up at the pointer: the tray menu plus the three cat actions.
+  json popups;
+  for (int i = 0; i < 50; ++i) {
+    popups = app_->call({{"op", "menu_popups"}});
+    if (popups.value("popups", json::array()).size() > 0) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_EQ(popups.value("popups", json::array()).size(), 1u) << popups.dump();
+  std::vector<std::string> texts;
+  for (const auto& e : popups["popups"][0])
+    texts.push_back(e.value("kind", "") == "Separator" ? "---" : e.value("text", ""));
+  EXPECT_EQ(texts, (std::vector<std::string>{"偏好设置…", "隐藏猫咪", "---", "鼠标穿透", "始终置顶", "窗口大小", "不透明度",
+                                             "---", "摸摸", "喂食", "撒娇", "---", "意见反馈（测试版）…", "退出 PurrBox"}))
+      << popups.dump();
+  ASSERT_TRUE(app_->call({{"op", "menu_choose"}, {"item", "cute"}}).value("ok", false));
+  EXPECT_TRUE(wait_page("main", R"JS(
+    const dialog = document.querySelector('[role="dialog"]');
+    return !!dialog && dialog.textContent.includes('解锁撒娇') && dialog.textContent.includes('撒娇风格');)JS", 8s))
+      << run("main", "return document.body.innerText");
+  EXPECT_EQ(run("main", "return document.querySelector('[data-testid=\"desktop-cat-page\"]').dataset.catState"), "idle");
+}
+
+}  // namespace
+}  // namespace purrbox::e2e
