@@ -127,6 +127,15 @@ type Target = { kind: 'Any' } | { kind: 'Label'; label: string };
 
 // ---- argument readers: a wrong type is an "invalid args" error, as in the shell
 
+/** A URL that stays on the local origin: a relative path, or purrbox://localhost itself. */
+function isLocalPageUrl(url: string): boolean {
+  const local = 'purrbox://localhost';
+  if (url.startsWith(local)) return url.length === local.length || '/?#'.includes(url[local.length]);
+  if (url.startsWith('//') || url.startsWith('\\') || url.startsWith('/\\')) return false;
+  const scheme = /^([^/?#]*?):/.exec(url);
+  return !scheme || scheme[1] === '' || !/^[A-Za-z][A-Za-z0-9+.-]*$/.test(scheme[1]);
+}
+
 function fail(message: string): never {
   throw new Error(message);
 }
@@ -636,27 +645,46 @@ export class StandinShell {
     });
     act('hide', (w) => (w.visible = false));
     act('close', (w) => (w.visible = false)); // closing only hides
-    act('minimize', (w) => (w.minimized = true));
+    act('minimize', (w) => {
+      if (!w.minimizable) fail(`window ${w.label} cannot be minimized`);
+      w.minimized = true;
+    });
     act('set_focus', (w) => {
       for (const other of this.fixtures.windows) other.focused = false;
       w.focused = true;
     });
     act('internal_toggle_maximize', (w) => {
-      if (w.resizable && w.maximizable) w.maximized = !w.maximized;
+      // Un-maximizing is always possible; maximizing only where the window allows it.
+      if (!w.maximized && !(w.resizable && w.maximizable)) fail(`window ${w.label} cannot be maximized`);
+      w.maximized = !w.maximized;
     });
     act('start_dragging', () => {});
     h['plugin:window|start_resize_dragging'] = (_p, a) => {
-      win(a);
+      const w = win(a);
       const d = str(a, 'value');
       if (!RESIZE_DIRECTIONS.has(d)) fail(`invalid args: unknown resize direction ${d}`);
+      if (!w.resizable) fail(`window ${w.label} is not resizable`);
     };
 
     // webview: one per window, under the window's label
     h['plugin:webview|get_all_webviews'] = () => this.fixtures.windows.map((w) => ({ label: w.label, windowLabel: w.label }));
-    h['plugin:webview|webview_position'] = (_p, a) => (win(a), { x: 0, y: 0 });
-    h['plugin:webview|webview_size'] = (_p, a) => win(a).size;
-    h['plugin:webview|internal_toggle_devtools'] = () => null;
-    h['plugin:webview|create_webview_window'] = () => fail('creating windows is not supported');
+    const view = (args: Args) => {
+      const label = str(args, 'label');
+      return this.fixtures.windows.find((x) => x.label === label) ?? fail(`webview not found: ${label}`);
+    };
+    h['plugin:webview|webview_position'] = (_p, a) => (view(a), { x: 0, y: 0 });
+    h['plugin:webview|webview_size'] = (_p, a) => view(a).size;
+    h['plugin:webview|internal_toggle_devtools'] = (_p, a) => fail(`development tools are not available in window ${view(a).label}`);
+    // Pages never make windows: only the configured ones exist, from the start.
+    h['plugin:webview|create_webview_window'] = (_p, a) => {
+      const o = optObj(a, 'options') ?? fail('invalid args `options` for command `create_webview_window`');
+      const label = typeof o.label === 'string' ? o.label : '';
+      const w = this.fixtures.windows.find((x) => x.label === label);
+      if (!w) fail(`creating windows is not supported: \`${label}\` is not a configured window`);
+      const url = typeof o.url === 'string' ? o.url : '';
+      if (!isLocalPageUrl(url)) fail(`creating windows is not supported: \`${url}\` is not on the local origin`);
+      return fail(`a window labelled \`${label}\` already exists`);
+    };
 
     // event
     h['plugin:event|listen'] = (page, a) => {
