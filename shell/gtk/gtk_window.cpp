@@ -62,10 +62,11 @@ GtkShellWindow::GtkShellWindow(const WindowDefinition& def, WebKitWebContext* co
   if (def.visibleOnAllWorkspaces) gtk_window_stick(window_);
   if (def.center) gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
   if (def.x && def.y) gtk_window_move(window_, rounded(*def.x), rounded(*def.y));
-  // Non-resizable windows take the size of their content, which set_size changes: GTK ignores
-  // gtk_window_resize on them, and the page must still be able to size the cat window.
-  gtk_window_set_resizable(window_, def.resizable);
+  // GTK ignores gtk_window_resize on a window made non-resizable, yet the page sizes the cat
+  // window: such a window stays resizable for GTK and is held at its size by equal minimum and
+  // maximum hints, which set_size moves (the user still cannot resize it).
   gtk_window_set_default_size(window_, rounded(def.width), rounded(def.height));
+  if (!def.resizable) pin_size(rounded(def.width), rounded(def.height));
   if (def.resizable && (def.minWidth || def.minHeight || def.maxWidth || def.maxHeight)) {
     GdkGeometry g{};
     int mask = 0;
@@ -122,7 +123,6 @@ GtkShellWindow::GtkShellWindow(const WindowDefinition& def, WebKitWebContext* co
   }
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkShellWindow::on_decide_policy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(&GtkShellWindow::on_load_changed), this);
-  if (!def.resizable) gtk_widget_set_size_request(GTK_WIDGET(view_), rounded(def.width), rounded(def.height));
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_show(GTK_WIDGET(view_));
 
@@ -130,6 +130,15 @@ GtkShellWindow::GtkShellWindow(const WindowDefinition& def, WebKitWebContext* co
   g_signal_connect(window_, "destroy", G_CALLBACK(&GtkShellWindow::on_destroy), this);
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(&GtkShellWindow::on_focus), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(&GtkShellWindow::on_focus), this);
+
+  // A window manager that frames the window reads its input shape when it takes the window on:
+  // a shape set while the window was hidden is given again once it is on screen.
+  g_signal_connect(window_, "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                     auto* w = static_cast<GtkShellWindow*>(self);
+                     if (w->ignoreCursor_) w->apply_input_shape();
+                     return FALSE;
+                   }),
+                   this);
 
   // Realize now so hidden windows have a GdkWindow (monitor, position and input-shape queries).
   gtk_widget_realize(GTK_WIDGET(window_));
@@ -283,11 +292,19 @@ Status GtkShellWindow::set_size(const Size& size) {
   }
   if (w < 1 || h < 1) return Status::failure("size must be positive");
   if (!def_resizable_) {
-    int minW = rounded(def_.minWidth.value_or(1)), minH = rounded(def_.minHeight.value_or(1));
-    gtk_widget_set_size_request(GTK_WIDGET(view_), std::max(w, minW), std::max(h, minH));
+    w = std::max(w, rounded(def_.minWidth.value_or(1)));
+    h = std::max(h, rounded(def_.minHeight.value_or(1)));
+    pin_size(w, h);
   }
   gtk_window_resize(window_, w, h);
   return {};
+}
+
+void GtkShellWindow::pin_size(int w, int h) {
+  GdkGeometry g{};
+  g.min_width = g.max_width = w;
+  g.min_height = g.max_height = h;
+  gtk_window_set_geometry_hints(window_, nullptr, &g, static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
 }
 
 Status GtkShellWindow::set_title(const std::string& title) {
@@ -345,14 +362,20 @@ Status GtkShellWindow::set_ignore_cursor_events(bool on) {
   GdkWindow* g = gdk();
   if (!g) return Status::failure("window not realized");
   ignoreCursor_ = on;
-  if (on) {
+  apply_input_shape();
+  return {};
+}
+
+void GtkShellWindow::apply_input_shape() {
+  GdkWindow* g = gdk();
+  if (!g) return;
+  // Cleared first, so the window manager hears of a change even when the shape is the same.
+  gdk_window_input_shape_combine_region(g, nullptr, 0, 0);
+  if (ignoreCursor_) {
     cairo_region_t* empty = cairo_region_create();
     gdk_window_input_shape_combine_region(g, empty, 0, 0);
     cairo_region_destroy(empty);
-  } else {
-    gdk_window_input_shape_combine_region(g, nullptr, 0, 0);
   }
-  return {};
 }
 
 namespace {

@@ -65,6 +65,10 @@ class GtkShellWindow final : public Window {
 
  private:
   int scale() const;
+  // Holds the window at w x h logical pixels (non-resizable windows).
+  void pin_size(int w, int h);
+  // Empty input shape while ignoring cursor events, the full window otherwise.
+  void apply_input_shape();
   GdkWindow* gdk() const;
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
