@@ -63,6 +63,49 @@ TEST_F(PluginsE2E, OneStoreForBothWindowsSavedByTimerAndAtExit) {
   EXPECT_EQ(file("e2e.json"), json::parse(R"({"a":{"n":1},"b":"late"})"));
 }
 
+// One request on the control socket over a fresh connection (the harness keeps the one it made to
+// the process before it re-executed itself).
+json control(const std::string& socket_path, const json& request) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socket_path.c_str());
+  std::string answer;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+    const std::string line = request.dump() + "\n";
+    if (::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size())) {
+      char c;
+      while (::read(fd, &c, 1) == 1 && c != '\n') answer += c;
+    }
+  }
+  ::close(fd);
+  return json::parse(answer, nullptr, false);
+}
+
+TEST_F(PluginsE2E, RestartSavesThenStartsTheProgramAgain) {
+  app_->eval("preference", std::string(kHelpers) + R"JS(
+    const rid = await shell.invoke('plugin:store|load', { path: 'r.json', options: { autoSave: false } });
+    await shell.invoke('plugin:store|set', { rid, key: 'k', value: 'before' });
+    window.__beforeRestart = true;
+    shell.invoke('plugin:process|restart', {});
+    return null;)JS");
+  const std::string sock = app_->dir() + "/control.sock";
+  // The same process, started again: its pages come back and read what was saved on the way out.
+  json got;
+  for (int i = 0; i < 200 && !got.is_array(); ++i) {
+    std::this_thread::sleep_for(100ms);
+    json r = control(sock, {{"op", "eval"}, {"label", "preference"}, {"script", std::string(kHelpers) + R"JS(
+      if (typeof window.__PURRBOX_SHELL__ !== 'object' || window.__beforeRestart) return null;
+      const rid = await shell.invoke('plugin:store|load', { path: 'r.json' });
+      return await shell.invoke('plugin:store|get', { rid, key: 'k' });)JS"}});
+    if (r.is_object() && r.value("ok", false)) got = r.value("value", json());
+    ASSERT_TRUE(app_->alive()) << app_->stderr_text();
+  }
+  EXPECT_EQ(got, json::parse(R"(["before",true])")) << app_->stderr_text();
+  EXPECT_TRUE(app_->alive());
+  EXPECT_EQ(file("r.json"), json::parse(R"({"k":"before"})"));
+}
+
 TEST_F(PluginsE2E, LaunchAtLoginEntryStartsThisProgram) {
   EXPECT_EQ(run("preference", R"JS(
     const out = [await shell.invoke('plugin:autostart|is_enabled')];
