@@ -26,6 +26,10 @@ test('unlock with enough credits: one order per confirmation, polls every 3 s, s
   await page.goto(t.url('/'));
   await page.locator('[data-testid="desktop-cat-page"] img').waitFor();
   await waitFor(() => requestsTo(t, '/api/v1/credits/me').length > 0 && model.listenerCount('main') > 0, { message: 'credits and settings' });
+  // The page's own queries: the main cat (not shown) and the credits, nothing polled yet.
+  await waitFor(() => requestsTo(t, '/api/v1/cats/main', 'GET').length === 1, { message: 'the main cat' });
+  assert.match(requestsTo(t, '/api/v1/cats/main')[0].headers.authorization, /^Bearer /);
+  assert.equal(polls(t).length, 0);
 
   await chooseInCatMenu(page, model, 'cute');
   const dialog = page.getByRole('dialog');
