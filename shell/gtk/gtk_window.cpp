@@ -316,6 +316,8 @@ Status GtkShellWindow::set_title(const std::string& title) {
 Status GtkShellWindow::show() {
   if (destroyed_) return Status::failure("window destroyed");
   gtk_widget_show(GTK_WIDGET(window_));
+  // Showing a minimized window brings it back.
+  if (is_minimized()) gtk_window_deiconify(window_);
   return {};
 }
 
@@ -385,18 +387,38 @@ bool pointer_root(int& x, int& y) {
   gdk_device_get_position(p, nullptr, &x, &y);
   return true;
 }
+
+// The mouse button held down now (1 to 5), or 0. A drag starts from a held button: without one
+// the window manager would carry the window until some later click.
+guint held_button() {
+  GdkDevice* p = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+  if (!p) return 0;
+  GdkModifierType mask{};
+  gdk_device_get_state(p, gdk_get_default_root_window(), nullptr, &mask);
+  const GdkModifierType buttons[] = {GDK_BUTTON1_MASK, GDK_BUTTON2_MASK, GDK_BUTTON3_MASK, GDK_BUTTON4_MASK,
+                                     GDK_BUTTON5_MASK};
+  for (guint i = 0; i < 5; ++i)
+    if (mask & buttons[i]) return i + 1;
+  return 0;
+}
 }  // namespace
 
 Status GtkShellWindow::start_dragging() {
   int x = 0, y = 0;
   if (destroyed_ || !pointer_root(x, y)) return Status::failure("no pointer");
-  gtk_window_begin_move_drag(window_, 1, x, y, GDK_CURRENT_TIME);
+  if (!gtk_widget_get_mapped(GTK_WIDGET(window_))) return Status::failure("window " + label() + " is not visible");
+  guint button = held_button();
+  if (!button) return Status::failure("no mouse button is held");
+  gtk_window_begin_move_drag(window_, static_cast<gint>(button), x, y, GDK_CURRENT_TIME);
   return {};
 }
 
 Status GtkShellWindow::start_resize_dragging(ResizeDirection d) {
   int x = 0, y = 0;
   if (destroyed_ || !pointer_root(x, y)) return Status::failure("no pointer");
+  if (!gtk_widget_get_mapped(GTK_WIDGET(window_))) return Status::failure("window " + label() + " is not visible");
+  guint button = held_button();
+  if (!button) return Status::failure("no mouse button is held");
   GdkWindowEdge edge = GDK_WINDOW_EDGE_EAST;
   switch (d) {
     case ResizeDirection::East: edge = GDK_WINDOW_EDGE_EAST; break;
@@ -408,7 +430,7 @@ Status GtkShellWindow::start_resize_dragging(ResizeDirection d) {
     case ResizeDirection::SouthWest: edge = GDK_WINDOW_EDGE_SOUTH_WEST; break;
     case ResizeDirection::West: edge = GDK_WINDOW_EDGE_WEST; break;
   }
-  gtk_window_begin_resize_drag(window_, edge, 1, x, y, GDK_CURRENT_TIME);
+  gtk_window_begin_resize_drag(window_, edge, static_cast<gint>(button), x, y, GDK_CURRENT_TIME);
   return {};
 }
 

@@ -320,6 +320,66 @@ TEST_F(WindowCommands, RefusedAndMeaninglessCommandsSayWhatIsTrue) {
   EXPECT_EQ(app_->window("main").value("width", 0), 320);
 }
 
+TEST_F(WindowCommands, MinimizeAndShowBack) {
+  ASSERT_EQ(invoke("main", "show", {{"label", "preference"}}), (json{{"ok", nullptr}}));
+  app_->wait_window("preference", [](const json& w) { return w.value("mapped", false); });
+  const struct {
+    const char* cmd;
+    bool minimized;
+  } steps[] = {{"minimize", true}, {"show", false}, {"minimize", true}, {"set_focus", false}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.cmd);
+    ASSERT_EQ(invoke("main", s.cmd, {{"label", "preference"}}), (json{{"ok", nullptr}}));
+    json answer;
+    for (int i = 0; i < 40; ++i) {
+      answer = invoke("main", "is_minimized", {{"label", "preference"}});
+      if (answer == json{{"ok", s.minimized}}) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(answer, (json{{"ok", s.minimized}}));
+    json x = app_->wait_window("preference", [&](const json& w) { return w.value("mapped", s.minimized) != s.minimized; });
+    EXPECT_EQ(x.value("mapped", s.minimized), !s.minimized);
+  }
+}
+
+TEST_F(WindowCommands, DraggingStartsFromAHeldButton) {
+  // Without a held button there is nothing to drag with.
+  EXPECT_EQ(invoke("main", "start_dragging", {{"label", "main"}}), (json{{"err", "no mouse button is held"}}));
+  EXPECT_EQ(invoke("main", "start_dragging", {{"label", "preference"}}), (json{{"err", "window preference is not visible"}}));
+  ASSERT_EQ(invoke("main", "show", {{"label", "preference"}}), (json{{"ok", nullptr}}));
+  ASSERT_EQ(invoke("main", "set_position", {{"label", "preference"}, {"value", {{"Physical", {{"x", 100}, {"y", 80}}}}}}),
+            (json{{"ok", nullptr}}));
+  ASSERT_EQ(invoke("main", "hide", {{"label", "main"}}), (json{{"ok", nullptr}}));
+  json before = app_->wait_window("preference", [](const json& w) { return w.value("mapped", false); });
+  std::this_thread::sleep_for(300ms);
+  before = app_->window("preference");
+  // The page starts the move on its own mousedown, as a title area would.
+  run("preference", R"JS(
+    window.__drag = null;
+    window.addEventListener('mousedown', () => {
+      window.__drag = 'pending';
+      w('start_dragging', { label: 'preference' }).then(() => (window.__drag = 'ok'), (e) => (window.__drag = e.message));
+    }, { capture: true, once: true });
+    return 1;)JS");
+  int px = before.value("x", 0) + 400, py = before.value("y", 0) + 300;
+  xdotool("mousemove " + std::to_string(px) + " " + std::to_string(py) + " mousedown 1");
+  json drag;
+  for (int i = 0; i < 40; ++i) {
+    drag = run("preference", "return window.__drag");
+    if (drag == "ok" || (drag.is_string() && drag != "pending")) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_EQ(drag, "ok");
+  for (int step = 1; step <= 5; ++step) {
+    xdotool("mousemove " + std::to_string(px + 30 * step) + " " + std::to_string(py + 20 * step));
+    std::this_thread::sleep_for(60ms);
+  }
+  xdotool("mouseup 1");
+  json after = app_->wait_window("preference", [&](const json& w) { return w.value("x", 0) >= before.value("x", 0) + 140; });
+  EXPECT_NEAR(after.value("x", 0) - before.value("x", 0), 150, 10);
+  EXPECT_NEAR(after.value("y", 0) - before.value("y", 0), 100, 10);
+}
+
 // At a scale factor of 2, sizes go in as logical pixels and every read comes back physical.
 class WindowCommandsScaled : public WindowCommands {
  protected:
