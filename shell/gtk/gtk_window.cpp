@@ -148,6 +148,10 @@ GtkShellWindow::GtkShellWindow(const WindowDefinition& def, WebKitWebContext* co
 }
 
 GtkShellWindow::~GtkShellWindow() {
+  // Torn down with the shell: nobody is left to hear about it.
+  if (window_) g_signal_handlers_disconnect_by_data(window_, this);
+  if (view_) g_signal_handlers_disconnect_by_data(view_, this);
+  if (ucm_) g_signal_handlers_disconnect_by_data(ucm_, this);
   if (!destroyed_ && window_) gtk_widget_destroy(GTK_WIDGET(window_));
   if (window_) g_object_unref(window_);
   if (ucm_) g_object_unref(ucm_);

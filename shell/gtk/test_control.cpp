@@ -60,7 +60,8 @@ std::vector<long> cardinals(Display* d, ::Window w, const char* prop) {
 }
 
 json describe(GtkShellWindow& w) {
-  json r{{"label", w.label()}, {"visible", w.is_visible()}, {"decorated", w.is_decorated()},
+  json r{{"label", w.label()}, {"title", w.title().value_or("")}, {"visible", w.is_visible()},
+         {"decorated", w.is_decorated()},
          {"alwaysOnTop", w.is_always_on_top()}};
   GdkWindow* g = gtk_widget_get_window(GTK_WIDGET(w.gtk()));
   if (!g || !GDK_IS_X11_WINDOW(g)) return r;

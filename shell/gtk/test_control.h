@@ -1,7 +1,7 @@
 // The test control channel: a Unix socket (path in PURRBOX_TEST_CONTROL) that end-to-end tests
 // use to see and drive what WebDriver cannot. Off unless that variable is set; pages cannot reach
 // it. One JSON request per line, one JSON answer per line:
-//   {"op":"windows"}                    -> {"ok":true,"windows":[{label, xid, mapped, visible, x, y,
+//   {"op":"windows"}                    -> {"ok":true,"windows":[{label, title, xid, mapped, visible, x, y,
 //                                           width, height, decorated, frameExtents:[l,r,t,b],
 //                                           keepAbove, skipTaskbar, netWmState:[...]}]}
 //   {"op":"close","label":l}            -> a close request (as the window manager sends)

@@ -1,0 +1,101 @@
+// The page bridge in the real shell: events between the two windows, refusals, and what foreign
+// frames and navigations get.
+#include <gtest/gtest.h>
+
+#include "src/tests/e2e_support.h"
+
+namespace purrbox::e2e {
+namespace {
+
+// Page-side helpers, prepended to every script.
+const char* kHelpers = R"JS(
+  const shell = window.__PURRBOX_SHELL__;
+  const listen = async (event, target) => {
+    window.__got = window.__got || [];
+    const cb = shell.transformCallback((m) => window.__got.push([m.event, m.payload]));
+    return shell.invoke('plugin:event|listen', { event, target, handler: cb });
+  };
+  const settle = (p) => p.then((v) => ({ ok: v }), (e) => ({ err: String(e.message) }));
+)JS";
+
+class Bridge : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!have_display()) GTEST_SKIP() << "needs the test display (scripts/with-display.sh)";
+    app_ = std::make_unique<RunningApp>(PURRBOX_EXE);
+    ASSERT_TRUE(app_->wait_pages()) << app_->stderr_text();
+  }
+  json run(const std::string& label, const std::string& body) {
+    json r = app_->eval(label, std::string(kHelpers) + body);
+    EXPECT_TRUE(r.value("ok", false)) << r.dump();
+    return r.value("value", json());
+  }
+  // What a window's listeners received, once `count` messages arrived or the time is up.
+  json received(const std::string& label, size_t count) {
+    json got;
+    for (int i = 0; i < 40; ++i) {
+      got = run(label, "return window.__got || []");
+      if (got.size() >= count) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    return got;
+  }
+  std::unique_ptr<RunningApp> app_;
+};
+
+TEST_F(Bridge, EmitReachesBothWindowsEmitToOnlyItsTarget) {
+  run("main", "return await listen('ping', { kind: 'Any' })");
+  run("preference", "return await listen('ping', { kind: 'Any' })");
+  EXPECT_EQ(run("main", "return await settle(shell.invoke('plugin:event|emit', { event: 'ping', payload: { n: 1 } }))"),
+            (json{{"ok", nullptr}}));
+  run("main", "return await shell.invoke('plugin:event|emit_to', "
+              "{ target: { kind: 'AnyLabel', label: 'preference' }, event: 'ping', payload: 2 })");
+  const json one = json::array({"ping", {{"n", 1}}});
+  EXPECT_EQ(received("preference", 2), json::array({one, json::array({"ping", 2})}));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(received("main", 1), json::array({one}));
+}
+
+TEST_F(Bridge, RefusalsSettleWithTheirTextsAndChangeNothing) {
+  json before = app_->window("main");
+  json r = run("main", R"JS(
+    return [
+      await settle(shell.invoke('plugin:window|set_title', { label: 'main', value: 'x' })),
+      await settle(shell.invoke('plugin:window|center', { label: 'main' })),
+      await settle(shell.invoke('plugin:log|log', { message: 'x' })),
+      await settle(shell.invoke('set_everything')),
+      await settle(shell.invoke('plugin:event|emit', { event: 'bad name!' })),
+    ];)JS");
+  ASSERT_EQ(r.size(), 5u);
+  EXPECT_EQ(r[0], (json{{"err", "Command plugin:window|set_title not allowed by ACL"}}));
+  EXPECT_EQ(r[1], (json{{"err", "Command plugin:window|center not allowed by ACL"}}));
+  EXPECT_EQ(r[2], (json{{"err", "Command plugin:log|log not allowed by ACL"}}));
+  EXPECT_EQ(r[3], (json{{"err", "Command set_everything not found"}}));
+  EXPECT_NE(r[4].value("err", "").find("invalid args `event`"), std::string::npos);
+  json after = app_->window("main");
+  for (const char* k : {"x", "y", "width", "height", "mapped"}) EXPECT_EQ(after[k], before[k]) << k;
+  EXPECT_EQ(after["title"], "PurrBox");
+}
+
+TEST_F(Bridge, ForeignFramesAndNavigationsGetNothing) {
+  // A frame sees neither the global nor the message handler.
+  json frame = run("main", R"JS(
+    const f = document.createElement('iframe');
+    f.srcdoc = '<p>x</p>';
+    document.body.appendChild(f);
+    await new Promise((r) => f.addEventListener('load', r));
+    const w = f.contentWindow;
+    const r = [typeof w.__PURRBOX_SHELL__, !!(w.webkit && w.webkit.messageHandlers && w.webkit.messageHandlers.purrbox),
+               !!(window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.purrbox)];
+    f.remove();
+    return r;)JS");
+  EXPECT_EQ(frame, (json{"undefined", false, false}));
+  // Navigating the top document away from the local origin is refused.
+  run("main", "location.href = 'http://127.0.0.1:9/'; return 1");
+  std::this_thread::sleep_for(700ms);
+  EXPECT_EQ(run("main", "return location.origin"), "purrbox://localhost");
+  EXPECT_EQ(run("main", "return typeof shell"), "object");
+}
+
+}  // namespace
+}  // namespace purrbox::e2e

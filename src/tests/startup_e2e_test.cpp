@@ -1,0 +1,125 @@
+// The real program under the test display: its windows, placement, close handling and exit.
+#include <gtest/gtest.h>
+
+#include "src/tests/e2e_support.h"
+
+namespace purrbox::e2e {
+namespace {
+
+class Startup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!have_display()) GTEST_SKIP() << "needs the test display (scripts/with-display.sh)";
+  }
+};
+
+TEST_F(Startup, TwoWindowsWithTheirAttributesAndPlacement) {
+  // Arguments change nothing.
+  RunningApp app(PURRBOX_EXE, {"--automation", "/preference", "-x"});
+  ASSERT_TRUE(app.wait_pages()) << app.stderr_text();
+  EXPECT_EQ(app.labels(), (std::vector<std::string>{"main", "preference"}));
+
+  XView x;
+  ASSERT_TRUE(x);
+  auto wa = x.workarea();
+  json main = app.wait_window("main", [&](const json& w) {
+    return w.value("mapped", false) && w.value("x", 0) == wa[0] + wa[2] - 320 - 16;
+  });
+  EXPECT_TRUE(main.value("mapped", false));
+  EXPECT_EQ(main.value("width", 0), 320);
+  EXPECT_EQ(main.value("height", 0), 320);
+  EXPECT_EQ(main.value("x", 0), wa[0] + wa[2] - 320 - 16);
+  EXPECT_EQ(main.value("y", 0), wa[1] + wa[3] - 320 - 16);
+  EXPECT_FALSE(main.value("decorated", true));
+  EXPECT_EQ(main["frameExtents"], (json{0, 0, 0, 0}));
+  EXPECT_TRUE(main.value("keepAbove", false));
+  EXPECT_TRUE(main.value("skipTaskbar", false));
+
+  json pref = app.window("preference");
+  EXPECT_FALSE(pref.value("mapped", true));
+  EXPECT_FALSE(pref.value("visible", true));
+
+  ASSERT_TRUE(app.call({{"op", "show"}, {"label", "preference"}}).value("ok", false));
+  pref = app.wait_window("preference", [](const json& w) { return w.value("mapped", false); });
+  EXPECT_EQ(pref.value("width", 0), 860);
+  EXPECT_EQ(pref.value("height", 0), 620);
+  EXPECT_FALSE(pref.value("keepAbove", true));
+  EXPECT_FALSE(pref.value("skipTaskbar", true));
+  // Centred on the work area (its frame aside).
+  EXPECT_NEAR(pref.value("x", 0) + 430, wa[0] + wa[2] / 2, 8);
+
+  // Asked for less than its minimum, the preference window stays at 720 x 520.
+  x.request_size(pref.value("xid", 0ul), 500, 400);
+  pref = app.wait_window("preference", [](const json& w) { return w.value("width", 0) != 860; }, 2s);
+  EXPECT_EQ(pref.value("width", 0), 720);
+  EXPECT_EQ(pref.value("height", 0), 520);
+
+  // The page can still size the cat window, though the user cannot.
+  ASSERT_TRUE(app.call({{"op", "set_size"}, {"label", "main"}, {"width", 200}, {"height", 200}}).value("ok", false));
+  main = app.wait_window("main", [](const json& w) { return w.value("width", 0) == 200; });
+  EXPECT_EQ(main.value("height", 0), 200);
+  x.request_size(main.value("xid", 0ul), 400, 400);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(app.window("main").value("width", 0), 200);
+}
+
+TEST_F(Startup, CloseRequestsHideAndTheProcessLivesOn) {
+  RunningApp app(PURRBOX_EXE);
+  ASSERT_TRUE(app.wait_pages()) << app.stderr_text();
+  ASSERT_TRUE(app.eval("main", "window.__mark = 42; return 1").value("ok", false));
+  app.call({{"op", "show"}, {"label", "preference"}});
+  json pref = app.wait_window("preference", [](const json& w) { return w.value("mapped", false); });
+
+  // "main" by a close request, "preference" by the window manager's close.
+  ASSERT_TRUE(app.call({{"op", "close"}, {"label", "main"}}).value("ok", false));
+  XView x;
+  x.wm_close(pref.value("xid", 0ul));
+  for (const char* label : {"main", "preference"}) {
+    json w = app.wait_window(label, [](const json& v) { return !v.value("mapped", true); });
+    EXPECT_FALSE(w.value("mapped", true)) << label;
+    EXPECT_FALSE(w.value("visible", true)) << label;
+  }
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(app.alive());
+  EXPECT_EQ(app.labels(), (std::vector<std::string>{"main", "preference"}));
+  // Shown again, the page is the one it was.
+  app.call({{"op", "show"}, {"label", "main"}});
+  EXPECT_EQ(app.eval("main", "return window.__mark").value("value", 0), 42);
+
+  // Only the process command ends it, with its code.
+  app.eval("main", "window.__PURRBOX_SHELL__.invoke('plugin:process|exit', {code: 3}); return 1");
+  EXPECT_EQ(app.wait_exit(10s), std::optional<int>(3));
+}
+
+TEST_F(Startup, EveryStartupFailureEndsWith101AndItsMessage) {
+  struct Case {
+    const char* seam;
+    std::vector<std::string> expect;  // in this order
+  } cases[] = {
+      {"thread", {"fatal error: unable to create thread with 8MiB stack: Resource temporarily unavailable"}},
+      {"context", {"thread 'gen-app-context' failed: injected context failure\n"
+                   "PurrBox shell: the generated application context failed during its creation\n"}},
+      {"plugin", {"fatal error: error while running the PurrBox shell application: failed to initialize plugin "
+                  "`autostart`: cannot read the executable's path"}},
+      {"window", {"fatal error: error while running the PurrBox shell application: failed to create window "
+                  "`preference`: no web view runtime"}},
+  };
+  for (const auto& c : cases) {
+    RunningApp app(PURRBOX_SEAM_EXE, {}, {{"PURRBOX_SEAM", c.seam}});
+    EXPECT_EQ(app.wait_exit(20s), std::optional<int>(101)) << c.seam;
+    std::string err = app.stderr_text();
+    size_t at = 0;
+    for (const auto& e : c.expect) {
+      size_t found = err.find(e, at);
+      EXPECT_NE(found, std::string::npos) << c.seam << ": expected\n" << e << "\nin\n" << err;
+      if (found != std::string::npos) at = found + e.size();
+    }
+    if (std::string(c.seam) == "context") {
+      // Exactly one fixed line after the thread's report, and nothing after it.
+      EXPECT_EQ(err.substr(at), "") << err;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace purrbox::e2e
