@@ -99,7 +99,7 @@ async function releaseBuilder(builder: Builder): Promise<void> {
   );
 }
 
-function choiceSubmenu(
+async function choiceSubmenu(
   b: Builder,
   text: string,
   prefix: string,
@@ -107,19 +107,17 @@ function choiceSubmenu(
   value: number,
   field: 'scale' | 'opacity',
 ): Promise<ItemRef> {
-  return (async () => {
-    const items: ItemRef[] = [];
-    for (const choice of choices) {
-      items.push(
-        await b.item(
-          'Check',
-          { id: `${prefix}${choice}`, text: `${choice}%`, checked: Math.round(value) === choice },
-          () => void chooseSettings({ [field]: choice }),
-        ),
-      );
-    }
-    return b.item('Submenu', { text, items });
-  })();
+  const items: ItemRef[] = [];
+  for (const choice of choices) {
+    items.push(
+      await b.item(
+        'Check',
+        { id: `${prefix}${choice}`, text: `${choice}%`, checked: Math.round(value) === choice },
+        () => void chooseSettings({ [field]: choice }),
+      ),
+    );
+  }
+  return b.item('Submenu', { text, items });
 }
 
 function separator(b: Builder): Promise<ItemRef> {
