@@ -168,6 +168,21 @@ TEST_F(WindowCommands, SizeAndPositionInBothUnits) {
   x = app_->wait_window("preference", [](const json& w) { return w.value("mapped", false) && w.value("width", 0) == 900; });
   EXPECT_EQ(x.value("width", 0), 900);
   EXPECT_EQ(x.value("height", 0), 640);
+  // A framed window: the outer position is the frame's, where set_position puts it.
+  ASSERT_EQ(invoke("main", "set_position", {{"label", "preference"}, {"value", {{"Physical", {{"x", 150}, {"y", 100}}}}}}),
+            (json{{"ok", nullptr}}));
+  json outer;
+  for (int i = 0; i < 40 && outer != json{{"ok", {{"x", 150}, {"y", 100}}}}; ++i) {
+    std::this_thread::sleep_for(50ms);
+    outer = invoke("main", "outer_position", {{"label", "preference"}});
+  }
+  EXPECT_EQ(outer, (json{{"ok", {{"x", 150}, {"y", 100}}}}));
+  x = app_->window("preference");
+  auto frame = x.value("frameExtents", json::array());
+  ASSERT_EQ(frame.size(), 4u);
+  EXPECT_EQ(invoke("main", "inner_position", {{"label", "preference"}}),
+            (json{{"ok", {{"x", 150 + frame[0].get<int>()}, {"y", 100 + frame[2].get<int>()}}}}));
+  EXPECT_EQ(x.value("x", 0), 150 + frame[0].get<int>());
   // Not below its minimum of 720 x 520.
   ASSERT_EQ(invoke("main", "set_size", {{"label", "preference"}, {"value", {{"Logical", {{"width", 300}, {"height", 300}}}}}}),
             (json{{"ok", nullptr}}));
@@ -340,6 +355,13 @@ TEST_F(WindowCommands, MinimizeAndShowBack) {
     json x = app_->wait_window("preference", [&](const json& w) { return w.value("mapped", s.minimized) != s.minimized; });
     EXPECT_EQ(x.value("mapped", s.minimized), !s.minimized);
   }
+  json focused;
+  for (int i = 0; i < 40 && focused != json{{"ok", true}}; ++i) {
+    std::this_thread::sleep_for(50ms);
+    focused = invoke("main", "is_focused", {{"label", "preference"}});
+  }
+  EXPECT_EQ(focused, (json{{"ok", true}}));
+  EXPECT_EQ(invoke("main", "is_focused", {{"label", "main"}}), (json{{"ok", false}}));
 }
 
 TEST_F(WindowCommands, DraggingStartsFromAHeldButton) {
