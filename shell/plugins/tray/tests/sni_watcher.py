@@ -4,10 +4,10 @@
 With it running, libayatana-appindicator registers its item instead of falling back to a
 GtkStatusIcon. Prints "ready" once it owns the name, then one line per event:
   registered <bus name> <object path>
-Requests on stdin, one per line, answered on stdout:
-  layout                  -> layout <json: the item's D-Bus menu tree [{id, label, enabled, toggle-state?, children}]>
-  click <label>           -> clicked <dbusmenu id> (the menu item with that label gets a click event)
-  props                   -> props <json: Id, Title, Status, IconName, IconThemePath, Menu>
+Requests on stdin, one per line, answered on stdout; <item> is the item's Id (the tray icon's id):
+  layout <item>           -> layout <json: its D-Bus menu tree {id, label, enabled, toggle-state?, children}>
+  click <item> <label>    -> clicked <dbusmenu id> (the menu entry with that label gets a click event)
+  props <item>            -> props <json: Id, Title, Status, IconName, IconThemePath, Menu>
 """
 import json
 import sys
@@ -58,8 +58,7 @@ def on_get(conn, sender, path, iface, prop):
     return GLib.Variant("i", 0)
 
 
-def item_props(conn):
-    name, obj = items[-1]
+def props_of(conn, name, obj):
     out = {}
     for prop in ("Id", "Title", "Status", "IconName", "IconThemePath", "Menu"):
         try:
@@ -69,11 +68,19 @@ def item_props(conn):
             out[prop] = v.unpack()[0]
         except GLib.Error as e:
             out[prop] = None
-    return name, out
+    return out
 
 
-def layout(conn):
-    name, props = item_props(conn)
+def item_props(conn, item_id):
+    for name, obj in reversed(items):
+        props = props_of(conn, name, obj)
+        if props.get("Id") == item_id:
+            return name, props
+    raise LookupError("no item " + item_id)
+
+
+def layout(conn, item_id):
+    name, props = item_props(conn, item_id)
     res = conn.call_sync(name, props["Menu"], "com.canonical.dbusmenu", "GetLayout",
                          GLib.Variant("(iias)", (0, -1, [])), None, 0, 2000, None)
     _rev, root = res.unpack()
@@ -105,15 +112,15 @@ def on_stdin(channel, cond, conn):
     if not line:
         loop.quit()
         return False
-    words = line.strip().split(" ", 1)
+    words = line.strip().split(" ", 2)
     try:
         if words[0] == "layout":
-            say("layout " + json.dumps(layout(conn)[2], ensure_ascii=False))
+            say("layout " + json.dumps(layout(conn, words[1])[2], ensure_ascii=False))
         elif words[0] == "props":
-            say("props " + json.dumps(item_props(conn)[1], ensure_ascii=False))
+            say("props " + json.dumps(item_props(conn, words[1])[1], ensure_ascii=False))
         elif words[0] == "click":
-            name, path, root = layout(conn)
-            target = find(root, words[1])
+            name, path, root = layout(conn, words[1])
+            target = find(root, words[2])
             conn.call_sync(name, path, "com.canonical.dbusmenu", "Event",
                            GLib.Variant("(isvu)", (target["id"], "clicked", GLib.Variant("s", ""), 0)),
                            None, 0, 2000, None)

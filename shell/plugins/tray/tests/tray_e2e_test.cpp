@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@ class PrivateBus {
     if (::pipe(out) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // gone with the test, even when it crashes
       ::dup2(out[1], 1);
       ::close(out[0]);
       ::execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--print-address=1", nullptr);
@@ -54,12 +56,14 @@ class Watcher {
     if (::pipe(in) != 0 || ::pipe(out) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
       ::dup2(in[0], 0);
       ::dup2(out[1], 1);
       ::close(in[1]);
       ::close(out[0]);
       ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
-      ::execlp("python3", "python3", SNI_WATCHER, nullptr);
+      // The system interpreter: python3-gi is installed for it.
+      ::execl("/usr/bin/python3", "python3", SNI_WATCHER, nullptr);
       ::_exit(127);
     }
     ::close(in[0]);
@@ -87,10 +91,12 @@ class Watcher {
     }
     return "";
   }
+  // "layout <item>" or "props <item>": the JSON after the answer's first word.
   json ask_json(const std::string& request) {
-    std::string got = ask(request, request);
-    if (got.size() <= request.size()) return json();
-    return json::parse(got.substr(request.size() + 1), nullptr, false);
+    std::string word = request.substr(0, request.find(' '));
+    std::string got = ask(request, word + " ");
+    if (got.rfind(word + " ", 0) != 0) return json();
+    return json::parse(got.substr(word.size() + 1), nullptr, false);
   }
 
  private:
@@ -177,11 +183,11 @@ class TrayE2E : public ::testing::Test {
     return r.value("value", json());
   }
   template <class Pred>
-  json wait_tray(Pred pred, std::chrono::milliseconds timeout = 5s) {
+  json wait_tray(Pred pred, std::chrono::milliseconds timeout = 5s, const std::string& id = "test-tray") {
     auto end = std::chrono::steady_clock::now() + timeout;
     json t;
     while (std::chrono::steady_clock::now() < end) {
-      json r = app_->call({{"op", "tray"}, {"id", "test-tray"}});
+      json r = app_->call({{"op", "tray"}, {"id", id}});
       t = r.value("tray", json());
       if (!t.is_null() && pred(t)) return t;
       std::this_thread::sleep_for(50ms);
@@ -213,6 +219,7 @@ class TrayE2E : public ::testing::Test {
 
 TEST_F(TrayE2E, PetMenuOnTheStatusNotifierItemAndChoicesReachThePage) {
   start(true);
+  if (HasFatalFailure() || IsSkipped()) return;
   build();
   json tray = wait_tray([](const json& t) { return t.value("mode", "") == "indicator"; });
   ASSERT_EQ(tray.value("mode", ""), "indicator") << tray.dump() << app_->stderr_text();
@@ -231,20 +238,20 @@ TEST_F(TrayE2E, PetMenuOnTheStatusNotifierItemAndChoicesReachThePage) {
   for (const json& c : menu[6]["items"]) EXPECT_EQ(c["checked"], c["id"] == "opacity-75") << c.dump();
 
   // The host's view over D-Bus: the same entries, marks included.
-  json layout = watcher_->ask_json("layout");
+  json layout = watcher_->ask_json("layout test-tray");
   ASSERT_TRUE(layout.is_object()) << layout.dump();
   std::vector<std::string> labels;
   for (const json& c : layout["children"]) labels.push_back(c.value("label", ""));
   EXPECT_EQ(labels[1], "隐藏猫咪");
   EXPECT_EQ(layout["children"][4].value("toggle-state", -1), 1);
-  json props = watcher_->ask_json("props");
+  json props = watcher_->ask_json("props test-tray");
   EXPECT_EQ(props["Status"], "Active");
   EXPECT_EQ(props["Title"], "PurrBox v0.6.0");
 
   // Choosing through the control channel, and through a D-Bus click as a host sends it.
   ASSERT_EQ(app_->call({{"op", "tray_activate"}, {"id", "test-tray"}, {"item", "toggle-visible"}})["ok"], true);
   EXPECT_EQ(wait_log(1), json::array({"action:toggle-visible"}));
-  EXPECT_EQ(watcher_->ask("click 鼠标穿透", "clicked").rfind("clicked", 0), 0u);
+  EXPECT_EQ(watcher_->ask("click test-tray 鼠标穿透", "clicked").rfind("clicked", 0), 0u);
   EXPECT_EQ(wait_log(2)[1], "action:pass-through");
   EXPECT_EQ(wait_tray([](const json& t) { return entry(t["menu"], "pass-through")["checked"] == true; })["menu"][3]["checked"], true);
 
@@ -262,7 +269,7 @@ TEST_F(TrayE2E, PetMenuOnTheStatusNotifierItemAndChoicesReachThePage) {
   EXPECT_EQ(entry(tray["menu"], "toggle-visible")["text"], "显示猫咪");
   EXPECT_EQ(tray["visible"], false);
   EXPECT_EQ(tray["tooltip"], "PurrBox v0.6.1");
-  EXPECT_EQ(watcher_->ask_json("props")["Status"], "Passive");
+  EXPECT_EQ(watcher_->ask_json("props test-tray")["Status"], "Passive");
 
   // A disabled item cannot be chosen; the other page gets the same icon by id.
   run(R"JS(
@@ -276,8 +283,30 @@ TEST_F(TrayE2E, PetMenuOnTheStatusNotifierItemAndChoicesReachThePage) {
   EXPECT_TRUE(app_->alive());
 }
 
+// The pages' own tray, set up by the pet code itself: its menu follows the settings record.
+TEST_F(TrayE2E, ThePagesOwnTrayFollowsTheSettings) {
+  start(true);
+  if (HasFatalFailure() || IsSkipped()) return;
+  auto texts = [](const json& t) {
+    std::vector<std::string> out;
+    for (const json& e : t.value("menu", json::array())) out.push_back(e.value("text", "—"));
+    return out;
+  };
+  json tray = wait_tray([](const json& t) { return t.value("mode", "") == "indicator" && t["menu"].size() == 10; }, 15s,
+                        "purrbox-tray");
+  ASSERT_EQ(tray.value("menu", json::array()).size(), 10u) << tray.dump() << app_->stderr_text();
+  EXPECT_EQ(texts(tray)[1], "隐藏猫咪");
+  EXPECT_EQ(tray["tooltip"], "PurrBox v0.6.0");
+  EXPECT_EQ(tray["showMenuOnLeftClick"], true);
+  // Hiding the cat from the tray: the page stores the change and rebuilds the menu from it.
+  ASSERT_EQ(app_->call({{"op", "tray_activate"}, {"item", "toggle-visible"}})["ok"], true);
+  tray = wait_tray([&](const json& t) { return texts(t).size() == 10 && texts(t)[1] == "显示猫咪"; }, 10s, "purrbox-tray");
+  EXPECT_EQ(texts(tray)[1], "显示猫咪") << tray.dump();
+}
+
 TEST_F(TrayE2E, PopupAnswersAfterTheChosenItemsAction) {
   start(true);
+  if (HasFatalFailure() || IsSkipped()) return;
   build();
   // The cat menu at the pointer; the page logs the action and then the popup's answer.
   auto popup = [&] {
@@ -319,6 +348,7 @@ TEST_F(TrayE2E, PopupAnswersAfterTheChosenItemsAction) {
 
 TEST_F(TrayE2E, WithoutAStatusNotifierHostTheStatusIconStandsIn) {
   start(false);
+  if (HasFatalFailure() || IsSkipped()) return;
   build();
   json tray = wait_tray([](const json& t) { return t.value("mode", "") == "status-icon"; });
   ASSERT_EQ(tray.value("mode", ""), "status-icon") << tray.dump();
