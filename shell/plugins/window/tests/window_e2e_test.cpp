@@ -402,6 +402,42 @@ TEST_F(WindowCommands, DraggingStartsFromAHeldButton) {
   EXPECT_NEAR(after.value("y", 0) - before.value("y", 0), 100, 10);
 }
 
+// The app, image and webview commands a page relies on, in the real shell.
+using AppImageWebview = WindowCommands;
+
+TEST_F(AppImageWebview, IdentityIconImagesAndViews) {
+  json r = run("preference", R"JS(
+    const i = (cmd, args) => settle(shell.invoke(cmd, args));
+    const icon = await shell.invoke('plugin:app|default_window_icon', {});
+    const rgba = await shell.invoke('plugin:image|rgba', { rid: icon });
+    return [
+      await i('plugin:app|name', {}), await i('plugin:app|version', {}), await i('plugin:app|identifier', {}),
+      await i('plugin:image|size', { rid: icon }), rgba.length, rgba.filter((v, k) => k % 4 === 3 && v !== 255).length,
+      await i('plugin:image|from_path', { path: '/nonexistent.png' }),
+      await i('plugin:webview|get_all_webviews', {}),
+      await i('plugin:webview|webview_size', { label: 'main' }),
+      await i('plugin:webview|create_webview_window', { options: { label: 'x', url: 'https://example.com/' } }),
+    ];)JS");
+  ASSERT_EQ(r.size(), 10u) << r;
+  EXPECT_EQ(r[0], (json{{"ok", "PurrBox"}}));
+  EXPECT_EQ(r[1], (json{{"ok", "0.6.0"}}));
+  EXPECT_EQ(r[2], (json{{"ok", "com.purrbox.desktop"}}));
+  EXPECT_EQ(r[3], (json{{"ok", {{"width", 32}, {"height", 32}}}}));
+  EXPECT_EQ(r[4], 4096);
+  EXPECT_EQ(r[5], 0);
+  EXPECT_NE(r[6].value("err", "").find("failed to read image /nonexistent.png"), std::string::npos) << r[6];
+  EXPECT_EQ(r[7], (json{{"ok", {{{"label", "main"}, {"windowLabel", "main"}}, {{"label", "preference"}, {"windowLabel", "preference"}}}}}));
+  EXPECT_EQ(r[8], (json{{"ok", {{"width", 320}, {"height", 320}}}}));
+  EXPECT_EQ(r[9], (json{{"err", "creating windows is not supported: `x` is not a configured window"}}));
+  EXPECT_EQ(app_->labels(), (std::vector<std::string>{"main", "preference"}));
+  // An image decoded from file contents, made in the page.
+  json png = run("main", R"JS(
+    const bytes = Array.from(atob('iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAYAAAD0In+KAAAADklEQVR4nGP4z8AAQg0AD3oDfnfpf5cAAAAASUVORK5CYII='), (c) => c.charCodeAt(0));
+    const rid = await shell.invoke('plugin:image|from_bytes', { bytes });
+    return [await shell.invoke('plugin:image|size', { rid }), await shell.invoke('plugin:image|rgba', { rid })];)JS");
+  EXPECT_EQ(png, (json{{{"width", 2}, {"height", 1}}, {255, 0, 0, 255, 0, 0, 255, 128}}));
+}
+
 // At a scale factor of 2, sizes go in as logical pixels and every read comes back physical.
 class WindowCommandsScaled : public WindowCommands {
  protected:
