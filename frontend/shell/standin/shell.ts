@@ -103,6 +103,7 @@ interface TrayObj {
   showMenuOnLeftClick: boolean;
   asTemplate: boolean;
   tempDirPath: string | null;
+  removed?: boolean;
   owner: PageState;
   handler: number | null;
 }
@@ -494,6 +495,10 @@ export class StandinShell {
       if (inner) return inner;
     }
     return null;
+  }
+
+  private reaches(from: MenuObj, target: MenuObj): boolean {
+    return from === target || from.items.some((i) => this.reaches(i, target));
   }
 
   private activate(item: MenuObj): void {
@@ -904,13 +909,25 @@ export class StandinShell {
       if (m.kind !== 'Menu' && m.kind !== 'Submenu') fail(`resource not found: ${a.rid}`);
       return m;
     };
-    h['plugin:menu|append'] = (page, a) => void listOf(page, a).items.push(...this.menuItems(page, a));
-    h['plugin:menu|prepend'] = (page, a) => void listOf(page, a).items.unshift(...this.menuItems(page, a));
+    // Items that may go in: none may hold the menu itself.
+    const addable = (page: PageState, a: Args, m: MenuObj) => {
+      const items = this.menuItems(page, a);
+      if (items.some((i) => this.reaches(i, m))) fail('a menu cannot contain itself');
+      return items;
+    };
+    h['plugin:menu|append'] = (page, a) => {
+      const m = listOf(page, a);
+      m.items.push(...addable(page, a, m));
+    };
+    h['plugin:menu|prepend'] = (page, a) => {
+      const m = listOf(page, a);
+      m.items.unshift(...addable(page, a, m));
+    };
     h['plugin:menu|insert'] = (page, a) => {
       const m = listOf(page, a);
       const at = int(a, 'position');
       if (at < 0 || at > m.items.length) fail(`position ${at} is out of range`);
-      m.items.splice(at, 0, ...this.menuItems(page, a));
+      m.items.splice(at, 0, ...addable(page, a, m));
     };
     h['plugin:menu|remove'] = (page, a) => {
       const m = listOf(page, a);
@@ -949,10 +966,24 @@ export class StandinShell {
     };
     h['plugin:menu|is_checked'] = (page, a) => check(page, a).checked;
     h['plugin:menu|set_checked'] = (page, a) => void (check(page, a).checked = bool(a, 'checked'));
-    h['plugin:menu|set_accelerator'] = (page, a) => void (this.container(page, a).accelerator = optStr(a, 'accelerator'));
+    h['plugin:menu|set_accelerator'] = (page, a) => {
+      const m = this.container(page, a);
+      if (m.kind !== 'MenuItem' && m.kind !== 'Check') fail(`${m.kind} items have no accelerator`);
+      m.accelerator = optStr(a, 'accelerator');
+    };
     h['plugin:menu|set_icon'] = (page, a) => void (this.container(page, a).icon = this.imageArg(page, a, 'icon'));
-    for (const name of ['set_as_app_menu', 'set_as_window_menu', 'set_as_windows_menu_for_nsapp', 'set_as_help_menu_for_nsapp']) {
-      h[`plugin:menu|${name}`] = (page, a) => void this.resource<MenuObj>(page, a, 'menu');
+    // No menu bars or macOS menus on the desktop: refused, as the shell does.
+    for (const name of ['set_as_app_menu', 'set_as_window_menu']) {
+      h[`plugin:menu|${name}`] = (page, a) => {
+        this.resource<MenuObj>(page, a, 'menu');
+        fail('menu bars are not available on this desktop');
+      };
+    }
+    for (const name of ['set_as_windows_menu_for_nsapp', 'set_as_help_menu_for_nsapp']) {
+      h[`plugin:menu|${name}`] = (page, a) => {
+        this.resource<MenuObj>(page, a, 'menu');
+        fail(`\`${name}\` is only available on macOS`);
+      };
     }
   }
 
@@ -989,8 +1020,15 @@ export class StandinShell {
       const t = this.trays.get(str(a, 'id'));
       return t ? this.addResource(page, t) : null;
     };
-    h['plugin:tray|remove_by_id'] = (_p, a) => void this.trays.delete(str(a, 'id'));
-    const tray = (page: PageState, a: Args) => this.resource<TrayObj>(page, a, 'tray');
+    h['plugin:tray|remove_by_id'] = (_p, a) => {
+      const t = this.trays.get(str(a, 'id'));
+      if (t) t.removed = true;
+      this.trays.delete(str(a, 'id'));
+    };
+    const tray = (page: PageState, a: Args) => {
+      const t = this.resource<TrayObj>(page, a, 'tray');
+      return t.removed ? fail(`tray icon \`${t.id}\` was removed`) : t;
+    };
     h['plugin:tray|set_icon'] = (page, a) => void (tray(page, a).icon = this.imageArg(page, a, 'icon'));
     h['plugin:tray|set_menu'] = (page, a) => void (tray(page, a).menu = menuArg(page, a, 'menu'));
     h['plugin:tray|set_tooltip'] = (page, a) => void (tray(page, a).tooltip = optStr(a, 'tooltip'));
@@ -1003,7 +1041,12 @@ export class StandinShell {
       t.icon = this.imageArg(page, a, 'icon');
       t.asTemplate = bool(a, 'asTemplate');
     };
-    h['plugin:tray|set_temp_dir_path'] = (page, a) => void (tray(page, a).tempDirPath = optStr(a, 'path'));
+    h['plugin:tray|set_temp_dir_path'] = (page, a) => {
+      const t = tray(page, a);
+      const path = optStr(a, 'path');
+      if (path !== null && !path.startsWith('/')) fail('invalid args `path`: the icon folder must be an absolute path');
+      t.tempDirPath = path;
+    };
   }
 }
 
