@@ -42,10 +42,23 @@ GType purr_indicator_type() {
   return type;
 }
 
-// Icon files live in a private folder: $XDG_RUNTIME_DIR/purrbox, else <tmp>/purrbox-<uid>.
+// Icon files live in a private folder: $XDG_RUNTIME_DIR/purrbox, else <tmp>/purrbox-<uid> when
+// that is our own directory (not a link someone planted), else a fresh one.
 std::string default_icon_dir() {
   if (const char* run = g_getenv("XDG_RUNTIME_DIR"); run && *run) return std::string(run) + "/purrbox";
-  return std::string(g_get_tmp_dir()) + "/purrbox-" + std::to_string(::getuid());
+  static std::string chosen;
+  if (!chosen.empty()) return chosen;
+  std::string dir = std::string(g_get_tmp_dir()) + "/purrbox-" + std::to_string(::getuid());
+  ::mkdir(dir.c_str(), 0700);
+  struct stat st{};
+  if (::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()) {
+    chosen = dir;
+  } else {
+    gchar* fresh = g_dir_make_tmp("purrbox-XXXXXX", nullptr);
+    chosen = fresh ? fresh : dir;
+    g_free(fresh);
+  }
+  return chosen;
 }
 
 std::string file_safe(const std::string& id) {

@@ -205,6 +205,13 @@ TEST_F(TrayE2E, ThePagesOwnTrayFollowsTheSettings) {
   EXPECT_EQ(texts(tray)[1], "隐藏猫咪");
   EXPECT_EQ(tray["tooltip"], "PurrBox v0.6.0");
   EXPECT_EQ(tray["showMenuOnLeftClick"], true);
+  // The icon: the page's image, written as a file the host finds by name in the theme folder.
+  EXPECT_EQ(tray["icon"], (json{{"width", 32}, {"height", 32}}));
+  std::string file = tray.value("iconFile", "");
+  EXPECT_TRUE(std::filesystem::exists(file)) << file;
+  json props = watcher_->ask_json("props purrbox-tray");
+  EXPECT_EQ(props["IconName"], tray["iconName"]);
+  EXPECT_EQ(props.value("IconThemePath", "") + "/" + tray.value("iconName", "") + ".png", file);
   // Hiding the cat from the tray: the page stores the change and rebuilds the menu from it.
   ASSERT_EQ(app_->call({{"op", "tray_activate"}, {"item", "toggle-visible"}})["ok"], true);
   tray = wait_tray([&](const json& t) { return texts(t).size() == 10 && texts(t)[1] == "显示猫咪"; }, 10s, "purrbox-tray");
