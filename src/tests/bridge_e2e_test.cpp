@@ -56,6 +56,18 @@ TEST_F(Bridge, EmitReachesBothWindowsEmitToOnlyItsTarget) {
   EXPECT_EQ(received("main", 1), json::array({one}));
 }
 
+TEST_F(Bridge, ListenersOfAReloadedPageAreDropped) {
+  run("preference", "return await listen('ping', { kind: 'Any' })");
+  run("preference", "location.reload(); return 1");
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(app_->wait_pages());
+  // The new page's first callback has the id the old listener had; it must hear nothing.
+  run("preference", "window.__late = []; shell.transformCallback((m) => window.__late.push(m)); return 1");
+  run("main", "return await shell.invoke('plugin:event|emit', { event: 'ping', payload: 1 })");
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(run("preference", "return window.__late"), json::array());
+}
+
 TEST_F(Bridge, RefusalsSettleWithTheirTextsAndChangeNothing) {
   json before = app_->window("main");
   json r = run("main", R"JS(
