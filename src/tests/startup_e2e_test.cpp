@@ -91,6 +91,33 @@ TEST_F(Startup, CloseRequestsHideAndTheProcessLivesOn) {
   EXPECT_EQ(app.wait_exit(10s), std::optional<int>(3));
 }
 
+TEST_F(Startup, PageStorageIsSharedAndSurvivesARestart) {
+  char tmpl[] = "/tmp/purrbox-e2e-data-XXXXXX";
+  std::string data = ::mkdtemp(tmpl);
+  const std::map<std::string, std::string> env{{"XDG_DATA_HOME", data}};
+  {
+    RunningApp app(PURRBOX_EXE, {}, env);
+    ASSERT_TRUE(app.wait_pages()) << app.stderr_text();
+    app.eval("main", "localStorage.setItem('n1-probe', 'kept'); return 1");
+    json seen;
+    for (int i = 0; i < 40 && seen != "kept"; ++i) {
+      std::this_thread::sleep_for(50ms);
+      seen = app.eval("preference", "return localStorage.getItem('n1-probe')").value("value", json());
+    }
+    EXPECT_EQ(seen, "kept");
+    app.eval("main", "window.__PURRBOX_SHELL__.invoke('plugin:process|exit', {code: 0}); return 1");
+    EXPECT_EQ(app.wait_exit(10s), std::optional<int>(0));
+  }
+  EXPECT_TRUE(std::filesystem::exists(data + "/com.purrbox.desktop"));
+  {
+    RunningApp app(PURRBOX_EXE, {}, env);
+    ASSERT_TRUE(app.wait_pages()) << app.stderr_text();
+    EXPECT_EQ(app.eval("preference", "return localStorage.getItem('n1-probe')").value("value", json()), "kept");
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(data, ec);
+}
+
 TEST_F(Startup, EveryStartupFailureEndsWith101AndItsMessage) {
   struct Case {
     const char* seam;
