@@ -102,7 +102,7 @@ WindowPlugin::WindowPlugin() : CommandPlugin("window") {
       {"is_minimizable", &Window::is_minimizable},     {"is_minimized", &Window::is_minimized},
       {"is_resizable", &Window::is_resizable},         {"is_visible", &Window::is_visible}};
   for (const auto& [name, query] : queries)
-    command(name, [this, query](const Invocation& inv) -> Json { return (target(inv).*query)(); });
+    command(name, [this, query = query](const Invocation& inv) -> Json { return (target(inv).*query)(); });
   command("title", [this](const Invocation& inv) -> Json { return must(target(inv).title()); });
   command("theme", [this](const Invocation& inv) -> Json { return target(inv).theme() == Theme::Dark ? "dark" : "light"; });
   // Mobile notions; a desktop window has neither.
@@ -143,7 +143,7 @@ WindowPlugin::WindowPlugin() : CommandPlugin("window") {
                                                 {"set_ignore_cursor_events", &Window::set_ignore_cursor_events},
                                                 {"set_skip_taskbar", &Window::set_skip_taskbar}};
   for (const auto& [name, set] : flags)
-    command(name, [this, set](const Invocation& inv) -> Json {
+    command(name, [this, set = set](const Invocation& inv) -> Json {
       Window& w = target(inv);
       must((w.*set)(arg<bool>(inv, "value")));
       return nullptr;
@@ -157,7 +157,7 @@ WindowPlugin::WindowPlugin() : CommandPlugin("window") {
                                                     // hooks, which turn it into hiding.
                                                     {"close", &Window::request_close}};
   for (const auto& [name, act] : actions)
-    command(name, [this, act](const Invocation& inv) -> Json {
+    command(name, [this, act = act](const Invocation& inv) -> Json {
       must((target(inv).*act)());
       return nullptr;
     });
