@@ -54,13 +54,15 @@ TEST_F(Startup, TwoWindowsWithTheirAttributesAndPlacement) {
   EXPECT_EQ(pref.value("width", 0), 720);
   EXPECT_EQ(pref.value("height", 0), 520);
 
-  // The page can still size the cat window, though the user cannot.
-  ASSERT_TRUE(app.call({{"op", "set_size"}, {"label", "main"}, {"width", 200}, {"height", 200}}).value("ok", false));
-  main = app.wait_window("main", [](const json& w) { return w.value("width", 0) == 200; });
-  EXPECT_EQ(main.value("height", 0), 200);
+  // The user cannot resize the cat window (its page sizes it at start too, so only its own size
+  // is a stable expectation), yet the shell can, as the page asks.
   x.request_size(main.value("xid", 0ul), 400, 400);
   std::this_thread::sleep_for(500ms);
-  EXPECT_EQ(app.window("main").value("width", 0), 200);
+  EXPECT_EQ(app.window("main").value("width", 0), 320);
+  ASSERT_TRUE(app.call({{"op", "set_size"}, {"label", "main"}, {"width", 200}, {"height", 200}}).value("ok", false));
+  main = app.wait_window("main", [](const json& w) { return w.value("width", 0) == 200; });
+  EXPECT_EQ(main.value("width", 0), 200);
+  EXPECT_EQ(main.value("height", 0), 200);
 }
 
 TEST_F(Startup, CloseRequestsHideAndTheProcessLivesOn) {
