@@ -128,5 +128,7 @@ int main() {
   std::printf("rebuilds: %d, growth: %.2f MiB (%.1f bytes per rebuild)\n", total, (final - initial) / 1024.0,
               (final - initial) * 1024.0 / total);
   std::printf("ratio: %.2f\n", static_cast<double>(final) / static_cast<double>(initial));
+  app.call({{"op", "exit"}, {"code", 0}});  // a clean exit deletes the icon files
+  std::this_thread::sleep_for(1s);
   return 0;
 }

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 
@@ -59,6 +62,28 @@ std::string default_icon_dir() {
     g_free(fresh);
   }
   return chosen;
+}
+
+// Icon files of shells that ended without their exit handling (killed) are left behind: their
+// names carry the pid that wrote them, so the first icon written in a folder sweeps those.
+void sweep_stale_icons(const std::string& dir) {
+  static std::vector<std::string> swept;
+  if (std::find(swept.begin(), swept.end(), dir) != swept.end()) return;
+  swept.push_back(dir);
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+    std::string name = e.path().filename().string();
+    if (e.path().extension() != ".png") continue;
+    // <id>-<pid>-<n>.png
+    auto last = name.rfind('-');
+    if (last == std::string::npos || last == 0) continue;
+    auto before = name.rfind('-', last - 1);
+    if (before == std::string::npos) continue;
+    std::string pid = name.substr(before + 1, last - before - 1);
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    pid_t p = static_cast<pid_t>(std::stol(pid));
+    if (p != ::getpid() && ::kill(p, 0) != 0 && errno == ESRCH) std::filesystem::remove(e.path(), ec);
+  }
 }
 
 std::string file_safe(const std::string& id) {
@@ -265,6 +290,7 @@ class GtkTray final : public NativeTray {
       std::error_code ec;
       std::filesystem::create_directories(dir, ec);
       ::chmod(dir.c_str(), 0700);
+      sweep_stale_icons(dir);
       std::string name = file_safe(id_) + "-" + std::to_string(::getpid()) + "-" + std::to_string(++iconSerial_);
       std::string path = dir + "/" + name + ".png";
       GdkPixbuf* p = image_to_pixbuf(*state_.icon);

@@ -79,6 +79,13 @@ class TrayE2E : public ::testing::Test {
                                         std::map<std::string, std::string>{{"DBUS_SESSION_BUS_ADDRESS", bus_->address()}});
     ASSERT_TRUE(app_->wait_pages()) << app_->stderr_text();
   }
+  void TearDown() override {
+    // A clean exit takes the icons off the bus and deletes their icon files.
+    if (app_ && app_->alive()) {
+      app_->call({{"op", "exit"}, {"code", 0}});
+      app_->wait_exit(5s);
+    }
+  }
   json run(const std::string& body, const std::string& label = "main") {
     json r = app_->eval(label, std::string("const shell = window.__PURRBOX_SHELL__;\n") + body);
     EXPECT_TRUE(r.value("ok", false)) << r.dump();
