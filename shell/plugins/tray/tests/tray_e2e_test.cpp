@@ -265,6 +265,10 @@ TEST_F(TrayE2E, PopupAnswersAfterTheChosenItemsAction) {
   ASSERT_EQ(log.size(), 5u);
   EXPECT_EQ(log[3], "action:scale-150");
   EXPECT_EQ(log[4], "popup-done");
+  // The synthesized trigger event leaves GTK nothing to complain about.
+  std::string err = app_->stderr_text();
+  EXPECT_EQ(err.find("no trigger event"), std::string::npos) << err;
+  EXPECT_EQ(err.find("gtk_menu_popup"), std::string::npos) << err;
 }
 
 TEST_F(TrayE2E, WithoutAStatusNotifierHostTheStatusIconStandsIn) {
