@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/plugins/menu/tests/menu_fixture.h"
+#include "config/app_context.h"
 #include "shell/plugins/tray/tray_plugin.h"
 
 namespace purrbox::shell::testing {
@@ -111,6 +112,20 @@ TEST_F(TrayPluginTest, BadArgumentsAndRemovedIcons) {
   // Ids are made when none is given, never clashing with a taken one.
   call("tray|new", {{"options", {{"id", "tray-1"}}}});
   EXPECT_EQ(call("tray|new", Json::object()).value[1], "tray-2");
+}
+
+// Every granted menu and tray command has a handler: none answers "Command … not found".
+TEST_F(TrayPluginTest, EveryGrantedMenuAndTrayCommandIsServed) {
+  int seen = 0;
+  for (const auto& [key, grants] : shell_->context().permissions.grants) {
+    for (const char* plugin : {"menu", "tray"}) {
+      std::string prefix = std::string("plugin:") + plugin + "|";
+      if (key.rfind(prefix, 0) != 0) continue;
+      ++seen;
+      EXPECT_TRUE(shell_->find_plugin(plugin)->has_command(key.substr(prefix.size()))) << key;
+    }
+  }
+  EXPECT_EQ(seen, 22 + 12);
 }
 
 // The pages rebuild the tray menu on every settings change and free the menu they replaced: the
