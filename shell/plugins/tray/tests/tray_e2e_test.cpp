@@ -230,11 +230,11 @@ TEST_F(TrayE2E, PopupAnswersAfterTheChosenItemsAction) {
   if (HasFatalFailure() || IsSkipped()) return;
   build();
   // The cat menu at the pointer; the page logs the action and then the popup's answer.
-  auto popup = [&] {
-    run(R"JS(
+  auto popup = [&](const char* at = "null") {
+    run(std::string(R"JS(
       const s = { visible: true, passThrough: false, alwaysOnTop: false, scale: 100, opacity: 100 };
       const menu = await window.__buildPetMenu(s, true);
-      shell.invoke('plugin:menu|popup', { rid: menu[0], kind: 'Menu', window: null, at: null })
+      shell.invoke('plugin:menu|popup', { rid: menu[0], kind: 'Menu', window: null, at: )JS") + at + R"JS( })
         .then(() => window.__log.push('popup-done'), (e) => window.__log.push('popup-failed:' + e.message));
     )JS");
     json popups;
@@ -265,6 +265,13 @@ TEST_F(TrayE2E, PopupAnswersAfterTheChosenItemsAction) {
   ASSERT_EQ(log.size(), 5u);
   EXPECT_EQ(log[3], "action:scale-150");
   EXPECT_EQ(log[4], "popup-done");
+  // At a place inside the window instead of the pointer.
+  ASSERT_EQ(popup("{ Logical: { x: 10, y: 20 } }").size(), 1u);
+  ASSERT_EQ(app_->call({{"op", "menu_choose"}, {"item", "pet"}})["ok"], true);
+  log = wait_log(7);
+  ASSERT_EQ(log.size(), 7u);
+  EXPECT_EQ(log[5], "action:pet");
+  EXPECT_EQ(log[6], "popup-done");
   // The synthesized trigger event leaves GTK nothing to complain about.
   std::string err = app_->stderr_text();
   EXPECT_EQ(err.find("no trigger event"), std::string::npos) << err;
