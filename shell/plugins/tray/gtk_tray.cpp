@@ -100,7 +100,6 @@ class GtkTray final : public NativeTray {
     indicator_ = APP_INDICATOR(g_object_new(purr_indicator_type(), "id", state.id.c_str(), "category",
                                             "ApplicationStatus", "icon-name", "", nullptr));
     g_object_set_data(G_OBJECT(indicator_), kTrayKey, this);
-    g_signal_connect(indicator_, "connection-changed", G_CALLBACK(&GtkTray::on_connection), this);
     observer_ = menu::add_observer([this](const menu::Node& node) {
       if (state_.menu && state_.menu->reaches(&node)) queue_rebuild();
     });
@@ -143,8 +142,10 @@ class GtkTray final : public NativeTray {
   Json describe() const override {
     Json r;
     r["id"] = id_;
-    r["mode"] = statusIcon_ ? "status-icon" : (connected_ ? "indicator" : "pending");
-    r["registered"] = connected_;
+    gboolean connected = FALSE;
+    g_object_get(indicator_, "connected", &connected, nullptr);
+    r["mode"] = statusIcon_ ? "status-icon" : (connected ? "indicator" : "pending");
+    r["registered"] = static_cast<bool>(connected);
     if (statusIcon_) {
       G_GNUC_BEGIN_IGNORE_DEPRECATIONS
       r["visible"] = static_cast<bool>(gtk_status_icon_get_visible(statusIcon_));
@@ -204,10 +205,6 @@ class GtkTray final : public NativeTray {
   }
 
  private:
-  static void on_connection(AppIndicator*, gboolean connected, gpointer self) {
-    static_cast<GtkTray*>(self)->connected_ = connected;
-  }
-
   void click_event(const char* button) {
     if (state_.handler)
       app_.send(*state_.handler, Json{{"type", "Click"}, {"id", id_}, {"button", button}, {"buttonState", "Up"}});
@@ -326,7 +323,6 @@ class GtkTray final : public NativeTray {
   std::uint64_t observer_ = 0;
   guint rebuildSource_ = 0;
   bool menuSet_ = false;
-  bool connected_ = false;
   std::string iconFile_;
   std::uint64_t iconSerial_ = 0;
 };

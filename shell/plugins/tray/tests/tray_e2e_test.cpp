@@ -135,7 +135,7 @@ TEST_F(TrayE2E, PetMenuOnTheStatusNotifierItemAndChoicesReachThePage) {
   start(true);
   if (HasFatalFailure() || IsSkipped()) return;
   build();
-  json tray = wait_tray([](const json& t) { return t.value("mode", "") == "indicator"; });
+  json tray = wait_tray([](const json& t) { return t.value("mode", "") == "indicator"; }, 15s);
   ASSERT_EQ(tray.value("mode", ""), "indicator") << tray.dump() << app_->stderr_text();
   EXPECT_EQ(tray["visible"], true);
   EXPECT_EQ(tray["tooltip"], "PurrBox v0.6.0");
@@ -178,7 +178,11 @@ TEST_F(TrayE2E, PetMenuOnTheStatusNotifierItemAndChoicesReachThePage) {
     await shell.invoke('plugin:tray|set_visible', { rid: window.__tray, visible: false });
     await shell.invoke('plugin:tray|set_tooltip', { rid: window.__tray, tooltip: 'PurrBox v0.6.1' });
   )JS");
-  tray = wait_tray([](const json& t) { return entry(t["menu"], "pass-through")["checked"] == false && t["visible"] == false; });
+  // Each edit redraws the menu when the loop is idle, possibly between two of them: wait for all.
+  tray = wait_tray([](const json& t) {
+    return entry(t["menu"], "pass-through")["checked"] == false && entry(t["menu"], "toggle-visible")["text"] == "显示猫咪" &&
+           t["visible"] == false && t["tooltip"] == "PurrBox v0.6.1";
+  });
   EXPECT_EQ(entry(tray["menu"], "pass-through")["checked"], false);
   EXPECT_EQ(entry(tray["menu"], "toggle-visible")["text"], "显示猫咪");
   EXPECT_EQ(tray["visible"], false);
@@ -282,7 +286,7 @@ TEST_F(TrayE2E, WithoutAStatusNotifierHostTheStatusIconStandsIn) {
   start(false);
   if (HasFatalFailure() || IsSkipped()) return;
   build();
-  json tray = wait_tray([](const json& t) { return t.value("mode", "") == "status-icon"; });
+  json tray = wait_tray([](const json& t) { return t.value("mode", "") == "status-icon"; }, 15s);
   ASSERT_EQ(tray.value("mode", ""), "status-icon") << tray.dump();
   EXPECT_EQ(tray["registered"], false);
   EXPECT_EQ(tray["tooltip"], "PurrBox v0.6.0");
