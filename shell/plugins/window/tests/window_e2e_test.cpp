@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
 
 #include <array>
 #include <cstdio>
@@ -52,6 +53,34 @@ class ClickTarget {
     XDestroyWindow(d_, win_);
     XCloseDisplay(d_);
   }
+  // Whether a click at the screen point (x, y) would come here: the X server's own hit test,
+  // which honours input shapes.
+  bool hit_at(int x, int y) {
+    // Kept at the bottom: the window manager restacks its own windows in its own time.
+    XLowerWindow(d_, win_);
+    XSync(d_, False);
+    int dx = 0, dy = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(d_, DefaultRootWindow(d_), DefaultRootWindow(d_), x, y, &dx, &dy, &child);
+    return child == win_;
+  }
+  // Input rectangles of a window and of its top-level ancestor, for the failure message.
+  std::string shapes(unsigned long xid) {
+    auto count = [&](::Window w) {
+      int n = -1, order = 0;
+      XRectangle* r = XShapeGetRectangles(d_, w, ShapeInput, &n, &order);
+      if (r) XFree(r);
+      return n;
+    };
+    ::Window root = 0, parent = xid, top = xid, *kids = nullptr;
+    unsigned nk = 0;
+    while (parent != DefaultRootWindow(d_)) {
+      top = parent;
+      if (!XQueryTree(d_, top, &root, &parent, &kids, &nk)) break;
+      if (kids) XFree(kids);
+    }
+    return "client " + std::to_string(count(xid)) + " rects, frame " + std::to_string(count(top)) + " rects";
+  }
   int presses() {
     XSync(d_, False);
     XEvent e;
@@ -100,10 +129,17 @@ class WindowCommands : public ::testing::Test {
     if (!have_display()) GTEST_SKIP() << "needs the test display (scripts/with-display.sh)";
     app_ = std::make_unique<RunningApp>(PURRBOX_EXE, std::vector<std::string>{}, env);
     ASSERT_TRUE(app_->wait_pages()) << app_->stderr_text();
-    // Let the cat page apply its stored settings and place itself before the test moves things.
+    // Let the cat page mount, apply its stored settings and place itself before the test moves
+    // things; its own window commands would otherwise race the test's.
     auto placed = app_->wait_window("main", [](const json& w) { return w.value("mapped", false); });
     ASSERT_TRUE(placed.value("mapped", false));
-    std::this_thread::sleep_for(3s);
+    bool mounted = false;
+    for (int i = 0; i < 150 && !mounted; ++i) {
+      mounted = app_->eval("main", "return !!document.querySelector('[data-testid=desktop-cat-page]')").value("value", false);
+      if (!mounted) std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(mounted) << "the cat page did not mount";
+    std::this_thread::sleep_for(1500ms);
   }
   void SetUp() override { start(); }
 
@@ -255,9 +291,21 @@ TEST_F(WindowCommands, IgnoringCursorEventsLetsClicksThrough) {
   int pagePresses = 0, belowPresses = 0;
   for (bool ignore : {true, false, true, false}) {
     SCOPED_TRACE(ignore ? "ignoring" : "taking input");
+    // Back over our window, should the cat page have placed itself meanwhile.
+    ASSERT_EQ(invoke("main", "set_position", {{"label", "main"}, {"value", {{"Physical", {{"x", 200}, {"y", 150}}}}}}),
+              (json{{"ok", nullptr}}));
+    json at = app_->wait_window("main", [](const json& w) { return w.value("x", 0) == 200 && w.value("y", 0) == 150; });
+    ASSERT_EQ(at.value("x", 0), 200) << at;
     ASSERT_EQ(invoke("preference", "set_ignore_cursor_events", {{"label", "main"}, {"value", ignore}}),
               (json{{"ok", nullptr}}));
-    std::this_thread::sleep_for(200ms);
+    // The window manager copies the shape onto its frame in its own time.
+    bool through = !ignore;
+    for (int i = 0; i < 60 && through != ignore; ++i) {
+      std::this_thread::sleep_for(50ms);
+      through = below.hit_at(360, 310);
+    }
+    std::this_thread::sleep_for(100ms);
+    ASSERT_EQ(through, ignore) << "the input shape never reached the screen: " << below.shapes(xid("main"));
     xdotool("mousemove 360 310 click 1");
     (ignore ? belowPresses : pagePresses)++;
     for (int i = 0; i < 40 && (below.presses() != belowPresses || run("main", "return window.__downs") != pagePresses); ++i)
