@@ -16,6 +16,7 @@ using namespace purrbox::bench;
 namespace {
 
 constexpr auto kSettle = 3s;
+constexpr auto kHiddenSettle = 15s;
 
 void print_use(const char* name, const CpuUse& u) {
   std::printf("%-12s %6.2f %% of one core  (", name, u.total);
@@ -96,9 +97,9 @@ int main() {
     }
     std::ofstream(gif, std::ios::binary) << base64_decode(picture.value("data", ""));
     filter = picture.value("filter", "none");
-    std::printf("cat picture: %s (%dx%d) in a 320x320 window, CSS filter %s; %d s per measurement\n",
-                picture.value("src", "").c_str(), picture.value("width", 0), picture.value("height", 0),
-                filter.c_str(), seconds);
+    std::printf("cat picture: %s (%dx%d) in a 320x320 window, CSS filter %s\n", picture.value("src", "").c_str(),
+                picture.value("width", 0), picture.value("height", 0), filter.c_str());
+    std::printf("%d s per measurement, from 3 s after start (hidden: from 15 s after hiding)\n", seconds);
     std::this_thread::sleep_for(kSettle);
     idle = measure_tree(app.pid(), span);
     print_use("idling", idle);
@@ -116,8 +117,8 @@ int main() {
       std::fprintf(stderr, "the cat window did not hide\n");
       return 1;
     }
-    // Right after hiding, WebKit drops the page's layers and measures its memory once.
-    std::this_thread::sleep_for(kSettle + 2s);
+    // For some seconds after hiding, WebKit frees the page's layers and collects garbage.
+    std::this_thread::sleep_for(kHiddenSettle);
     hidden = measure_tree(app.pid(), span);
     print_use("hidden", hidden);
   }
@@ -136,8 +137,8 @@ int main() {
   if (filter != "none" && !filter.empty()) {
     CpuUse filtered;
     if (!measure_bare({gif, filter}, "bare+filter", filtered)) return 1;
-    std::printf("bare window with the cat picture's filter: %.2fx the bare window\n",
-                bare.total > 0 ? filtered.total / bare.total : 0.0);
+    std::printf("the cat picture's filter costs the bare window %.2fx; idling / bare window with the filter: %.2f\n",
+                bare.total > 0 ? filtered.total / bare.total : 0.0, filtered.total > 0 ? idle.total / filtered.total : 0.0);
   }
   std::remove(gif.c_str());
   std::printf("hidden target: < 0.50 %% of one core: %s\n", hidden.total < 0.5 ? "met" : "missed");
