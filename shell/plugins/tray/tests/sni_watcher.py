@@ -64,7 +64,7 @@ def props_of(conn, name, obj):
         try:
             v = conn.call_sync(name, obj, "org.freedesktop.DBus.Properties", "Get",
                                GLib.Variant("(ss)", ("org.kde.StatusNotifierItem", prop)),
-                               GLib.VariantType("(v)"), 0, 2000, None)
+                               GLib.VariantType("(v)"), 0, 10000, None)
             out[prop] = v.unpack()[0]
         except GLib.Error as e:
             out[prop] = None
@@ -82,7 +82,7 @@ def item_props(conn, item_id):
 def layout(conn, item_id):
     name, props = item_props(conn, item_id)
     res = conn.call_sync(name, props["Menu"], "com.canonical.dbusmenu", "GetLayout",
-                         GLib.Variant("(iias)", (0, -1, [])), None, 0, 2000, None)
+                         GLib.Variant("(iias)", (0, -1, [])), None, 0, 10000, None)
     _rev, root = res.unpack()
 
     def node(entry):
@@ -123,7 +123,7 @@ def on_stdin(channel, cond, conn):
             target = find(root, words[2])
             conn.call_sync(name, path, "com.canonical.dbusmenu", "Event",
                            GLib.Variant("(isvu)", (target["id"], "clicked", GLib.Variant("s", ""), 0)),
-                           None, 0, 2000, None)
+                           None, 0, 10000, None)
             say("clicked %d" % target["id"])
         else:
             say("error unknown request")

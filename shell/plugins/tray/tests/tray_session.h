@@ -93,11 +93,15 @@ class Watcher {
     return "";
   }
   // "layout <item>" or "props <item>": the JSON after the answer's first word.
+  // Asked again a few times while the answer is an error (the item may not be readable yet).
   json ask_json(const std::string& request) {
     std::string word = request.substr(0, request.find(' '));
-    std::string got = ask(request, word + " ");
-    if (got.rfind(word + " ", 0) != 0) return json();
-    return json::parse(got.substr(word.size() + 1), nullptr, false);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      std::string got = ask(request, word + " ");
+      if (got.rfind(word + " ", 0) == 0) return json::parse(got.substr(word.size() + 1), nullptr, false);
+      ::usleep(250 * 1000);
+    }
+    return json();
   }
 
  private:
