@@ -196,13 +196,26 @@ for (const ratio of [1, 1.5]) {
     await waitFor(() => model.storeFile('pet-settings.json').settings.position?.x === expected.x, { message: 'stored' });
     assert.deepEqual(model.storeFile('pet-settings.json').settings.position, expected);
     assert.equal(await state(page), 'idle', 'a drag does not greet');
-    // A press that stays within 5 page pixels greets.
+    // A press that stays within 5 page pixels greets. The greeting lasts 1.2 s, shorter than a
+    // slow machine may take between two probes, so the page itself records what it shows.
+    await page.evaluate(() => {
+      const root = document.querySelector('[data-testid="desktop-cat-page"]');
+      const seen = (window.__catSeen = { states: [], bubbles: [] });
+      new MutationObserver(() => {
+        seen.states.push(root.getAttribute('data-cat-state'));
+        const text = root.querySelector('.z-10')?.textContent;
+        if (text) seen.bubbles.push(text);
+      }).observe(root, { attributes: true, childList: true, subtree: true, characterData: true });
+    });
     await page.mouse.move(100, 100);
     await page.mouse.down();
     await page.mouse.move(103, 104);
     await page.mouse.up();
-    await waitFor(async () => (await state(page)) === 'greet', { message: 'greet' });
-    assert.ok(['喵！', '主人好~', '见到你啦'].includes(await bubble(page)));
+    const seen = await waitFor(
+      () => page.evaluate(() => (window.__catSeen.states.includes('greet') && window.__catSeen.bubbles.length ? window.__catSeen : null)),
+      { timeout: 10000, message: 'greet' },
+    );
+    assert.ok(seen.bubbles.some((text) => ['喵！', '主人好~', '见到你啦'].includes(text)), seen.bubbles.join(', '));
   });
 }
 
