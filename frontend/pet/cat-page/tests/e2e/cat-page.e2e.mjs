@@ -70,7 +70,16 @@ test('unlock with enough credits: one order per confirmation, polls every 3 s, s
   // Asked at once, then every 3 s; the cat keeps its state meanwhile. The clock stands still
   // from here on and moves only when told.
   await waitFor(() => polls(t).length >= 1, { message: 'the first poll' });
-  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 500);
+  // On a slow machine the page's clock can pass the chosen moment before the pause arrives;
+  // then choose again.
+  for (let attempt = 0; ; attempt += 1) {
+    try {
+      await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 500);
+      break;
+    } catch (error) {
+      if (attempt >= 5 || !/past/.test(String(error))) throw error;
+    }
+  }
   for (let i = 0; i < 40 && polls(t).length < 2; i += 1) {
     await page.clock.runFor(100);
     await page.waitForTimeout(20);
