@@ -1,6 +1,7 @@
 // The baseline of the CPU benchmark: one transparent, undecorated 320x320 WebKitGTK window that
 // shows a GIF (the path given) filling the window, and nothing else. A second argument gives the
-// picture a CSS filter (to tell what a page's filter costs).
+// picture a CSS filter (to tell what a page's filter costs); "--hidden" hides the window 2 s after
+// the page loaded (the floor of a hidden web view).
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -9,10 +10,11 @@
 
 int main(int argc, char** argv) {
   if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "usage: %s GIF [CSS-FILTER]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s GIF [CSS-FILTER|--hidden]\n", argv[0]);
     return 2;
   }
-  std::string filter = argc == 3 ? argv[2] : "none";
+  const bool hide = argc == 3 && std::string(argv[2]) == "--hidden";
+  std::string filter = argc == 3 && !hide ? argv[2] : "none";
   if (filter.find_first_of("\"<>") != std::string::npos) {
     std::fprintf(stderr, "bad filter: %s\n", filter.c_str());
     return 2;
@@ -42,6 +44,16 @@ int main(int argc, char** argv) {
       "\"></body></html>";
   g_free(uri);
   webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), html.c_str(), "file:///");
+  if (hide) {
+    g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer w) {
+                       if (e != WEBKIT_LOAD_FINISHED) return;
+                       g_timeout_add_seconds(2, +[](gpointer w2) -> gboolean {
+                         gtk_widget_hide(GTK_WIDGET(w2));
+                         return G_SOURCE_REMOVE;
+                       }, w);
+                     }),
+                     window);
+  }
   gtk_container_add(GTK_CONTAINER(window), view);
   gtk_widget_show_all(window);
   gtk_main();

@@ -1,9 +1,9 @@
 // CPU time of the whole process tree (the program and its WebKit processes, from /proc utime +
 // stime) while the cat idles in the real program with default settings, while it is hidden from
 // the tray menu, and of a bare WebKitGTK window showing the same GIF, one after the other in one
-// run. When the cat's picture has a CSS filter, the bare window is measured once more with that
-// filter, to show what the filter costs. CPU_BENCH_SECONDS sets the span of each measurement
-// (default 60).
+// run; the bare window also hidden. When the cat's picture has a CSS filter, the bare window is
+// measured once more with that filter, to show what the filter costs. CPU_BENCH_SECONDS sets the
+// span of each measurement (default 60).
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -134,6 +134,16 @@ int main() {
     return true;
   };
   if (!measure_bare({gif}, "bare window", bare)) return 1;
+  {
+    // The floor of a hidden web view, to read the hidden line against.
+    Program window(BARE_WINDOW_EXE, {gif, "--hidden"}, false);
+    std::this_thread::sleep_for(kSettle + 2s + kHiddenSettle);
+    if (!window.alive()) {
+      std::fprintf(stderr, "the bare window ended\n%s\n", window.stderr_text().c_str());
+      return 1;
+    }
+    print_use("bare hidden", measure_tree(window.pid(), span));
+  }
   if (filter != "none" && !filter.empty()) {
     CpuUse filtered;
     if (!measure_bare({gif, filter}, "bare+filter", filtered)) return 1;
