@@ -123,7 +123,7 @@ int main() {
     print_use("hidden", hidden);
   }
   auto measure_bare = [&](const std::vector<std::string>& args, const char* name, CpuUse& out) {
-    Program window(BARE_WINDOW_EXE, args, false);
+    Program window(BARE_WINDOW_EXE, args, {}, false);
     std::this_thread::sleep_for(kSettle + 1s);
     if (!window.alive()) {
       std::fprintf(stderr, "the bare window ended\n%s\n", window.stderr_text().c_str());
@@ -136,7 +136,7 @@ int main() {
   if (!measure_bare({gif}, "bare window", bare)) return 1;
   {
     // The floor of a hidden web view, to read the hidden line against.
-    Program window(BARE_WINDOW_EXE, {gif, "--hidden"}, false);
+    Program window(BARE_WINDOW_EXE, {gif, "--hidden"}, {}, false);
     std::this_thread::sleep_for(kSettle + 2s + kHiddenSettle);
     if (!window.alive()) {
       std::fprintf(stderr, "the bare window ended\n%s\n", window.stderr_text().c_str());
