@@ -44,6 +44,15 @@ Monitor monitor_record(GdkMonitor* m) {
   return r;
 }
 
+// A DRM render node is the sign of a GPU driver; without one, GL is a software rasterizer.
+bool has_gpu_render_node() {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec)) {
+    if (e.path().filename().string().starts_with("renderD")) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 class GtkBackend final : public Backend {
@@ -56,6 +65,10 @@ class GtkBackend final : public Backend {
     context_ = &context;
     // Positions, keep-above and the global pointer need X11; under Wayland this goes through XWayland.
     gdk_set_allowed_backends("x11");
+    // Painting through a software GL rasterizer costs the web process several times what painting
+    // on the CPU does (the cat's animated picture with its shadow: about 4x). Web processes read
+    // this when they start; a value set by the user wins.
+    if (!has_gpu_render_node()) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
     if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the X11 display");
 
     std::string data = local_data_dir() + "/" + context.config.identifier;
