@@ -1,11 +1,14 @@
 // CPU time of the whole process tree (the program and its WebKit processes, from /proc utime +
-// stime) while the cat idles in the real program with default settings, while it is hidden from
-// the tray menu, and of a bare WebKitGTK window showing the same GIF, one after the other in one
-// run; the bare window also hidden. When the cat's picture has a CSS filter, the bare window is
-// measured once more with that filter, to show what the filter costs. CPU_BENCH_SECONDS sets the
-// span of each measurement (default 60).
+// stime) while the cat idles in the real program with default settings, and of a bare WebKitGTK
+// window showing the same GIF, in alternating rounds (CPU_BENCH_ROUNDS, default 3): WebKit's own
+// cost of an animation swings between runs (its frame clock sometimes keeps ticking between
+// frames), so one pair of numbers is not enough. The first round also hides the cat from the tray
+// menu; the bare window is measured hidden too. When the cat's picture has a CSS filter, the bare
+// window is measured with it, as WebKit paints by default and on the CPU (what the program picks
+// without a GPU). CPU_BENCH_SECONDS sets the span of each measurement (default 60).
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -64,6 +67,25 @@ std::string base64_decode(const std::string& in) {
   return out;
 }
 
+// Waits until the cat is drawn (the page's picture, the first one shown or the built-in walk, has
+// loaded) and returns it; null when it is not drawn within 30 s.
+json wait_for_picture(Program& app) {
+  auto end = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < end && app.alive()) {
+    json r = app.eval("main", kPicture);
+    if (r.value("ok", false) && r["value"].is_object()) return r["value"];
+    std::this_thread::sleep_for(200ms);
+  }
+  return nullptr;
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 }  // namespace
 
 int main() {
@@ -71,59 +93,19 @@ int main() {
     std::fprintf(stderr, "no DISPLAY: run under scripts/with-display.sh\n");
     return 2;
   }
-  int seconds = 60;
+  int seconds = 60, rounds = 3;
   if (const char* s = std::getenv("CPU_BENCH_SECONDS"); s && std::atoi(s) > 0) seconds = std::atoi(s);
+  if (const char* s = std::getenv("CPU_BENCH_ROUNDS"); s && std::atoi(s) > 0) rounds = std::atoi(s);
   const std::chrono::milliseconds span(seconds * 1000);
 
   std::string gif = "/tmp/purrbox-bench-cat-" + std::to_string(::getpid()) + ".gif";
-  CpuUse idle, hidden, bare;
   std::string filter = "none";
-  {
-    Program app(PURRBOX_EXE);
-    // The cat is drawn: the page's picture (the first one shown or the built-in walk) has loaded.
-    json picture;
-    auto end = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < end && app.alive()) {
-      json r = app.eval("main", kPicture);
-      if (r.value("ok", false) && r["value"].is_object()) {
-        picture = r["value"];
-        break;
-      }
-      std::this_thread::sleep_for(200ms);
-    }
-    if (picture.is_null()) {
-      std::fprintf(stderr, "the cat was not drawn\n%s\n", app.stderr_text().c_str());
-      return 1;
-    }
-    std::ofstream(gif, std::ios::binary) << base64_decode(picture.value("data", ""));
-    filter = picture.value("filter", "none");
-    std::printf("cat picture: %s (%dx%d) in a 320x320 window, CSS filter %s\n", picture.value("src", "").c_str(),
-                picture.value("width", 0), picture.value("height", 0), filter.c_str());
-    std::printf("%d s per measurement, from 3 s after start (hidden: from 15 s after hiding)\n", seconds);
-    std::this_thread::sleep_for(kSettle);
-    idle = measure_tree(app.pid(), span);
-    print_use("idling", idle);
+  CpuUse hidden;
+  std::vector<double> ratios;
 
-    // Hidden as the user hides it: the tray menu's item.
-    json t = app.call({{"op", "tray_activate"}, {"item", "toggle-visible"}});
-    if (!t.value("ok", false)) {
-      std::fprintf(stderr, "tray_activate failed: %s\n", t.dump().c_str());
-      return 1;
-    }
-    auto hend = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < hend && app.window("main").value("visible", true))
-      std::this_thread::sleep_for(100ms);
-    if (app.window("main").value("visible", true)) {
-      std::fprintf(stderr, "the cat window did not hide\n");
-      return 1;
-    }
-    // For some seconds after hiding, WebKit frees the page's layers and collects garbage.
-    std::this_thread::sleep_for(kHiddenSettle);
-    hidden = measure_tree(app.pid(), span);
-    print_use("hidden", hidden);
-  }
-  auto measure_bare = [&](const std::vector<std::string>& args, const char* name, CpuUse& out) {
-    Program window(BARE_WINDOW_EXE, args, {}, false);
+  auto measure_bare = [&](const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+                          const char* name, CpuUse& out) {
+    Program window(BARE_WINDOW_EXE, args, env, false);
     std::this_thread::sleep_for(kSettle + 1s);
     if (!window.alive()) {
       std::fprintf(stderr, "the bare window ended\n%s\n", window.stderr_text().c_str());
@@ -133,7 +115,53 @@ int main() {
     print_use(name, out);
     return true;
   };
-  if (!measure_bare({gif}, "bare window", bare)) return 1;
+
+  for (int round = 1; round <= rounds; ++round) {
+    CpuUse idle, bare;
+    {
+      Program app(PURRBOX_EXE);
+      json picture = wait_for_picture(app);
+      if (picture.is_null()) {
+        std::fprintf(stderr, "the cat was not drawn\n%s\n", app.stderr_text().c_str());
+        return 1;
+      }
+      if (round == 1) {
+        std::ofstream(gif, std::ios::binary) << base64_decode(picture.value("data", ""));
+        filter = picture.value("filter", "none");
+        std::printf("cat picture: %s (%dx%d) in a 320x320 window, CSS filter %s\n", picture.value("src", "").c_str(),
+                    picture.value("width", 0), picture.value("height", 0), filter.c_str());
+        std::printf("%d s per measurement, from 3 s after start (hidden: from 15 s after hiding), %d rounds\n", seconds,
+                    rounds);
+      }
+      std::this_thread::sleep_for(kSettle);
+      idle = measure_tree(app.pid(), span);
+      print_use("idling", idle);
+
+      if (round == 1) {
+        // Hidden as the user hides it: the tray menu's item.
+        json t = app.call({{"op", "tray_activate"}, {"item", "toggle-visible"}});
+        if (!t.value("ok", false)) {
+          std::fprintf(stderr, "tray_activate failed: %s\n", t.dump().c_str());
+          return 1;
+        }
+        auto hend = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < hend && app.window("main").value("visible", true))
+          std::this_thread::sleep_for(100ms);
+        if (app.window("main").value("visible", true)) {
+          std::fprintf(stderr, "the cat window did not hide\n");
+          return 1;
+        }
+        // For some seconds after hiding, WebKit frees the page's layers and collects garbage.
+        std::this_thread::sleep_for(kHiddenSettle);
+        hidden = measure_tree(app.pid(), span);
+        print_use("hidden", hidden);
+      }
+    }
+    if (!measure_bare({gif}, {}, "bare window", bare)) return 1;
+    double r = bare.total > 0 ? idle.total / bare.total : 0.0;
+    ratios.push_back(r);
+    std::printf("round %d: idling / bare window %.2f\n", round, r);
+  }
   {
     // The floor of a hidden web view, to read the hidden line against.
     Program window(BARE_WINDOW_EXE, {gif, "--hidden"}, {}, false);
@@ -145,13 +173,13 @@ int main() {
     print_use("bare hidden", measure_tree(window.pid(), span));
   }
   if (filter != "none" && !filter.empty()) {
-    CpuUse filtered;
-    if (!measure_bare({gif, filter}, "bare+filter", filtered)) return 1;
-    std::printf("the cat picture's filter costs the bare window %.2fx; idling / bare window with the filter: %.2f\n",
-                bare.total > 0 ? filtered.total / bare.total : 0.0, filtered.total > 0 ? idle.total / filtered.total : 0.0);
+    CpuUse gpu, cpu;
+    if (!measure_bare({gif, filter}, {}, "bare+filter", gpu)) return 1;
+    if (!measure_bare({gif, filter}, {{"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1"}}, "bare+filter, CPU painting", cpu))
+      return 1;
   }
   std::remove(gif.c_str());
   std::printf("hidden target: < 0.50 %% of one core: %s\n", hidden.total < 0.5 ? "met" : "missed");
-  std::printf("ratio: %.2f\n", bare.total > 0 ? idle.total / bare.total : 0.0);
+  std::printf("ratio: %.2f\n", median(ratios));
   return 0;
 }
