@@ -4,8 +4,9 @@ import { ApiError, CancelError, type RequestSpec } from '@/core/api';
 import { createAppQueryClient, handleUnauthorized, pageLocation } from '@/core/queryClient';
 
 const spec: RequestSpec = { method: 'GET', url: '/api/v1/users/me' };
-const apiError = (status: number) =>
-  new ApiError(spec, { url: 'http://api/api/v1/users/me', ok: false, status, statusText: '', body: { detail: 'x' } }, 'x');
+const apiError = (status: number, body: unknown = { detail: 'x' }) =>
+  new ApiError(spec, { url: 'http://api/api/v1/users/me', ok: false, status, statusText: '', body }, 'x');
+const coded = (status: number, error: unknown) => apiError(status, { detail: { error } });
 
 let assign: ReturnType<typeof vi.spyOn>;
 
@@ -24,6 +25,13 @@ describe('handleUnauthorized', () => {
   it.each([
     ['401', apiError(401), true],
     ['403', apiError(403), true],
+    ['401 with an action refusal code', coded(401, 'NOT_YOUR_CAT'), true],
+    ['403 CREDENTIALS_INVALID', coded(403, 'CREDENTIALS_INVALID'), true],
+    ['403 without a body', apiError(403, undefined), true],
+    ['403 with a code that is no text', coded(403, 14), true],
+    ['403 NOT_YOUR_CAT (renaming a bought cat)', coded(403, 'NOT_YOUR_CAT'), false],
+    ['403 INSUFFICIENT_PRIVILEGES', coded(403, 'INSUFFICIENT_PRIVILEGES'), false],
+    ['403 SUPERUSER_CANNOT_DELETE_SELF', coded(403, 'SUPERUSER_CANNOT_DELETE_SELF'), false],
     ['404', apiError(404), false],
     ['409', apiError(409), false],
     ['422', apiError(422), false],
