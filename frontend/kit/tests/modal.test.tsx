@@ -116,4 +116,44 @@ describe('Modal', () => {
     await waitFor(() => expect(document.activeElement).toBe(outside));
     outside.remove();
   });
+
+  it('stacked: only the topmost answers Escape and Tab, scrolling stays locked until the last closes, focus goes back beneath', async () => {
+    const user = userEvent.setup();
+    function Stacked() {
+      const [lower, setLower] = useState(true);
+      const [upper, setUpper] = useState(false);
+      return (
+        <>
+          <Modal open={lower} title="下层" onClose={() => setLower(false)} footer={<button onClick={() => setUpper(true)}>open upper</button>}>
+            <button>lower field</button>
+          </Modal>
+          <Modal open={upper} title="上层" onClose={() => setUpper(false)} footer={<button>upper last</button>}>
+            <button>upper first</button>
+          </Modal>
+        </>
+      );
+    }
+    render(<Stacked />);
+    await flushFocusTimer();
+    const opener = screen.getByText('open upper');
+    opener.focus();
+    await user.click(opener);
+    await flushFocusTimer();
+    expect(screen.getAllByRole('dialog')).toHaveLength(2);
+    expect(document.activeElement).toBe(screen.getByText('upper first'));
+    await user.tab();
+    expect(document.activeElement).toBe(screen.getByText('upper last'));
+    await user.tab();
+    expect(document.activeElement).toBe(screen.getByText('upper first'));
+
+    await user.keyboard('{Escape}');
+    expect(screen.queryByText('upper first')).toBeNull();
+    expect(screen.getByText('lower field')).toBeTruthy();
+    expect(document.body.style.overflow).toBe('hidden');
+    expect(document.activeElement).toBe(opener);
+
+    await user.keyboard('{Escape}');
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(document.body.style.overflow).toBe('');
+  });
 });
