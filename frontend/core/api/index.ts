@@ -25,3 +25,4 @@ export {
 } from './services';
 export { apiErrorKeys, apiErrorMessage, showApiError, traitFieldKeys, type ShowText } from './errors';
 export type * from './types';
+export * from './queries';

@@ -1,6 +1,5 @@
 export { ACCESS_TOKEN_KEY, hasStoredToken, readStoredToken, setAccessToken, subscribeAccessToken } from './token';
 export {
-  CURRENT_USER_KEY,
   useAccountSession,
   type AccountSession,
   type LoginOptions,

@@ -1,12 +1,21 @@
 import { useCallback, useSyncExternalStore } from 'react';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useNavigate } from '@tanstack/react-router';
-import { LoginService, UsersService, showApiError, type User, type UserRegister } from '@/core/api';
+import {
+  LoginService,
+  UsersService,
+  currentUserKey,
+  currentUserQuery,
+  refresh,
+  refreshPlans,
+  showApiError,
+  usersKey,
+  type User,
+  type UserRegister,
+} from '@/core/api';
 import { useToastNotice } from '@/core/toast';
 import { windowHomePath } from '@/core/routes/home';
 import { readStoredToken, setAccessToken, subscribeAccessToken } from './token';
-
-export const CURRENT_USER_KEY = 'currentUser';
 
 export interface LoginOptions {
   /** Where to go after a log-in; false stays. Absent: the window's home. */
@@ -39,7 +48,7 @@ function useLoginMutation() {
       return options;
     },
     onSuccess: async (options) => {
-      await queryClient.invalidateQueries({ queryKey: [CURRENT_USER_KEY] });
+      await refresh(queryClient, refreshPlans.afterLogin());
       const target = options?.redirectTo;
       if (target === false) return;
       // The preference window's home is its own page, never the cat.
@@ -57,7 +66,7 @@ function useSignUpMutation() {
     mutationFn: (record: UserRegister) => UsersService.registerUser({ requestBody: record }),
     onSuccess: () => navigate({ to: '/login' }),
     onError: (error) => showApiError(showErrorToast, error),
-    onSettled: () => queryClient.invalidateQueries({ queryKey: ['users'] }),
+    onSettled: () => queryClient.invalidateQueries({ queryKey: usersKey() }),
   });
 }
 
@@ -66,18 +75,14 @@ export function useAccountSession(): AccountSession {
   const token = useSyncExternalStore(subscribeAccessToken, readStoredToken, () => null);
   const queryClient = useQueryClient();
   const navigate = useNavigate();
-  const userQuery = useQuery({
-    queryKey: [CURRENT_USER_KEY, token],
-    queryFn: () => UsersService.readUserMe(),
-    enabled: typeof token === 'string' && token !== '',
-  });
+  const userQuery = useQuery(currentUserQuery(token));
   const loginMutation = useLoginMutation();
   const signUpMutation = useSignUpMutation();
 
   const logout = useCallback(
     (to: string | false = '/login') => {
       setAccessToken(null);
-      queryClient.removeQueries({ queryKey: [CURRENT_USER_KEY] });
+      queryClient.removeQueries({ queryKey: currentUserKey() });
       if (to !== false) void navigate({ to });
     },
     [queryClient, navigate],

@@ -4,7 +4,13 @@
 
 import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
-import { CatsService, CreditsService } from '@/core/api';
+import {
+  creditsQuery as creditsQueryOptions,
+  desktopCatPollKey,
+  desktopCatPollQuery,
+  hasToken,
+  mainCatQuery,
+} from '@/core/api';
 import { useAccountSession } from '@/core/session';
 import { usePetSettings } from '../usePetSettings';
 import { isBuiltInCat, localCatGif } from '../catPictures';
@@ -22,8 +28,6 @@ import { useHoverHide } from './useHoverHide';
 import { useCuteUnlock } from './useCuteUnlock';
 import { CuteUnlockDialog } from './CuteUnlockDialog';
 
-export const desktopCatPollInterval = 3000;
-
 function subscribeVisibility(onChange: () => void): () => void {
   document.addEventListener('visibilitychange', onChange);
   return () => document.removeEventListener('visibilitychange', onChange);
@@ -33,7 +37,7 @@ const pageVisible = () => document.visibilityState !== 'hidden';
 export function DesktopCatPage() {
   const { settings, updateSettings } = usePetSettings();
   const { token } = useAccountSession();
-  const loggedIn = typeof token === 'string' && token !== '';
+  const loggedIn = hasToken(token);
   const queryClient = useQueryClient();
 
   const [pendingAction, setPendingValue] = useState<PendingAction | null>(null);
@@ -61,26 +65,9 @@ export function DesktopCatPage() {
 
   // ---- server state -----------------------------------------------------------------
 
-  useQuery({
-    queryKey: ['mainCat', token],
-    queryFn: () => CatsService.getMyMainCat(),
-    enabled: loggedIn,
-    retry: false,
-  });
-  const creditsQuery = useQuery({
-    queryKey: ['credits', token],
-    queryFn: () => CreditsService.getMyCredits(),
-    enabled: loggedIn,
-  });
-  const pollQuery = useQuery({
-    queryKey: ['desktopCatPoll', token, catId, pendingAction],
-    queryFn: () => CatsService.getCatById({ catId }),
-    enabled: loggedIn && pendingAction !== null && !!catId,
-    refetchInterval: pendingAction !== null ? desktopCatPollInterval : false,
-    // The order is paid for: keep asking while the window is hidden too.
-    refetchIntervalInBackground: true,
-    retry: false,
-  });
+  useQuery(mainCatQuery(token));
+  const creditsQuery = useQuery(creditsQueryOptions(token));
+  const pollQuery = useQuery(desktopCatPollQuery(token, catId, pendingAction));
 
   const unlock = useCuteUnlock({
     token,
@@ -132,7 +119,7 @@ export function DesktopCatPage() {
     if (!arrivedUrl || pendingRef.current !== 'cute') return;
     void updateSettings({ desktopCatCuteGifUrl: arrivedUrl }).catch(() => {});
     setPending(null);
-    queryClient.removeQueries({ queryKey: ['desktopCatPoll'] });
+    queryClient.removeQueries({ queryKey: desktopCatPollKey() });
     setState('cute');
     showBubble('cute');
     rescheduleState(stateDwellTime('cute'));

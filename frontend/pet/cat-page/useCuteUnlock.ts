@@ -2,7 +2,7 @@
 
 import { useCallback, useRef, useState } from 'react';
 import { useQueryClient } from '@tanstack/react-query';
-import { ApiError, CatsService, showApiError, type CreditsSummary } from '@/core/api';
+import { ApiError, CatsService, refresh, refreshPlans, showApiError, type CreditsSummary } from '@/core/api';
 import { translate } from '@/core/i18n';
 import { showErrorToast, showSuccessToast } from '@/core/toast';
 import { openPreferenceWindow } from '../petWindow';
@@ -53,8 +53,7 @@ export function useCuteUnlock(options: CuteUnlockOptions) {
         onStarted(action);
         setOpen(false);
         showSuccessToast(t('animateStarted'));
-        void queryClient.invalidateQueries({ queryKey: ['credits', token] });
-        void queryClient.invalidateQueries({ queryKey: ['myCatTasks', token] });
+        void refresh(queryClient, refreshPlans.afterCuteOrder(token));
       } catch (error) {
         if (error instanceof ApiError && error.status === 402) {
           setOpen(false);
