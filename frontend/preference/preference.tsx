@@ -1,17 +1,4 @@
-// PLACEHOLDER route module of "/preference": its own lazy chunk. The preference-window work
-// replaces this file; keep the export `component`.
-import { useEffect } from 'react';
+// Route module of "/preference": its own lazy chunk.
+import { PreferencePage } from './PreferencePage';
 
-function PreferencePagePlaceholder() {
-  useEffect(() => {
-    document.body.classList.add('preference-window');
-    document.body.classList.remove('pet-window');
-  }, []);
-  return (
-    <main data-testid="preference-page" style={{ minHeight: '100vh', padding: 24 }}>
-      PurrBox Preferences
-    </main>
-  );
-}
-
-export const component = PreferencePagePlaceholder;
+export const component = PreferencePage;

@@ -1,0 +1,27 @@
+// Sets the preference window up: its body class, the light colours, the tray and the title.
+// Runs again on a language change, so the title follows the language.
+
+import { useEffect } from 'react';
+import { translate } from '@/core/i18n';
+import { initTray } from '@/pet/tray';
+
+export function usePreferenceWindow(language: string): void {
+  useEffect(() => {
+    const body = document.body.classList;
+    const root = document.documentElement.classList;
+    body.add('preference-window');
+    body.remove('pet-window');
+    // This window is always drawn light, whatever theme the rest of the app keeps.
+    const hadDark = root.contains('dark');
+    root.remove('dark');
+    root.add('light');
+    // Not waited for; a failure was logged where it happened and a later call tries again.
+    initTray().catch(() => {});
+    document.title = translate(language, 'prefTitle');
+    return () => {
+      body.remove('preference-window');
+      root.remove('light');
+      if (hadDark) root.add('dark');
+    };
+  }, [language]);
+}
