@@ -7,6 +7,7 @@ import { readStoredToken } from '@/core/session/token';
 import { queryClient } from '@/core/queryClient';
 import { appRouter } from '@/core/router';
 import { ThemeProvider } from '@/core/theme';
+import '@/kit/fonts';
 import '@/core/styles/app.css';
 
 // The server origin is a build setting; the token is read anew for every request, so a

@@ -2,7 +2,7 @@
 // A production build keeps each window's page in a chunk of its own: the cat window must not
 // fetch the preference window's code, nor the console's, and the main script loads pages lazily.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -14,6 +14,7 @@ interface ManifestChunk {
   isDynamicEntry?: boolean;
   imports?: string[];
   dynamicImports?: string[];
+  css?: string[];
 }
 type Manifest = Record<string, ManifestChunk>;
 
@@ -82,5 +83,19 @@ describe('route chunks of a production build', () => {
 
   it('the preference page\'s chunk graph excludes the cat page', () => {
     expect(staticClosure(PAGES.preference).has(manifest[PAGES.cat].file)).toBe(false);
+  });
+
+  it('the main style sheet declares the kit\'s nine fonts, each an embedded file', async () => {
+    const fonts = [
+      'nunito-latin-500', 'nunito-latin-700', 'nunito-latin-900',
+      'noto-sans-sc-latin-400', 'noto-sans-sc-latin-500', 'noto-sans-sc-latin-700',
+      'noto-sans-sc-chinese-simplified-400', 'noto-sans-sc-chinese-simplified-500',
+      'noto-sans-sc-chinese-simplified-700',
+    ];
+    const files = (await readdir(path.join(outDir, 'assets'))).filter((f) => f.endsWith('.woff2'));
+    expect(files.map((f) => f.replace(/-normal.*$/, '')).sort()).toEqual([...fonts].sort());
+    const sheets = manifest['index.html'].css ?? [];
+    const css = (await Promise.all(sheets.map((f) => readFile(path.join(outDir, f), 'utf8')))).join('\n');
+    for (const file of files) expect(css).toContain(`/assets/${file}`);
   });
 });

@@ -25,7 +25,7 @@ import {
 import { useCatBehaviour } from './useCatBehaviour';
 import { useCatPointer } from './useCatPointer';
 import { useHoverHide } from './useHoverHide';
-import { useCuteUnlock } from './useCuteUnlock';
+import { arrivedCuteUrl, useCuteUnlock } from './useCuteUnlock';
 import { CuteUnlockDialog } from './CuteUnlockDialog';
 
 function subscribeVisibility(onChange: () => void): () => void {
@@ -114,7 +114,7 @@ export function DesktopCatPage() {
   );
 
   // The ordered animation has arrived: keep it, and show it at once.
-  const arrivedUrl = pendingAction === 'cute' ? pollQuery.data?.gif_cute_url : undefined;
+  const arrivedUrl = pendingAction === 'cute' ? arrivedCuteUrl(pollQuery.data, catId) : undefined;
   useEffect(() => {
     if (!arrivedUrl || pendingRef.current !== 'cute') return;
     void updateSettings({ desktopCatCuteGifUrl: arrivedUrl }).catch(() => {});

@@ -11,6 +11,16 @@ import type { PendingAction } from './catStates';
 /** What the dialog shows while the credits summary has not arrived. */
 export const fallbackCuteCost = 100;
 
+/**
+ * The cute animation's URL once a polled record carries it: only a non-empty text counts, and
+ * only in the record of the cat being waited for. Anything else keeps the paid wait going.
+ */
+export function arrivedCuteUrl(record: unknown, catId: string): string | undefined {
+  if (typeof record !== 'object' || record === null) return undefined;
+  const { id, gif_cute_url: url } = record as { id?: unknown; gif_cute_url?: unknown };
+  return id === catId && typeof url === 'string' && url !== '' ? url : undefined;
+}
+
 export interface CuteUnlockOptions {
   token: string | null;
   catId: string;

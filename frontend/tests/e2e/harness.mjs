@@ -33,7 +33,24 @@ export function _registeredTests() {
 }
 
 /** Polls `probe` until it returns a truthy value (answered) or the time runs out. */
-export async function waitFor(probe, { timeout = 5000, interval = 25, message = 'condition' } = {}) {
+/** What a probe gave, short enough for a failure line. */
+function describeSeen(value) {
+  if (value instanceof Error) return value.message;
+  let text;
+  try {
+    text = JSON.stringify(value) ?? String(value);
+  } catch {
+    text = String(value);
+  }
+  return text.length > 400 ? `${text.slice(0, 400)}…` : text;
+}
+
+/**
+ * Waits until `probe` gives a truthy value and returns it. The deadline is generous for a loaded
+ * machine; a failure says what was awaited (`message`, a text or a function called then) and
+ * what the probe gave last.
+ */
+export async function waitFor(probe, { timeout = 20000, interval = 25, message = 'condition' } = {}) {
   const end = Date.now() + timeout;
   let last;
   for (;;) {
@@ -43,7 +60,17 @@ export async function waitFor(probe, { timeout = 5000, interval = 25, message = 
     } catch (error) {
       last = error;
     }
-    if (Date.now() > end) throw new Error(`timed out waiting for ${message}${last instanceof Error ? `: ${last.message}` : ''}`);
+    if (Date.now() > end) {
+      let what = message;
+      if (typeof message === 'function') {
+        try {
+          what = await message();
+        } catch (error) {
+          what = `(message failed: ${error.message})`;
+        }
+      }
+      throw new Error(`timed out after ${timeout} ms waiting for ${what}; last seen: ${describeSeen(last)}`);
+    }
     await new Promise((r) => setTimeout(r, interval));
   }
 }
@@ -170,6 +197,11 @@ export function requestsTo(t, path, method) {
 }
 
 /** Waits until the app's router has settled on a page: a title set and no pending load. */
-export async function waitForRoute(page, pathname, { timeout = 5000 } = {}) {
-  await page.waitForFunction((p) => location.pathname === p && document.getElementById('root')?.childElementCount > 0, pathname, { timeout });
+export async function waitForRoute(page, pathname, { timeout = 20000 } = {}) {
+  try {
+    await page.waitForFunction((p) => location.pathname === p && document.getElementById('root')?.childElementCount > 0, pathname, { timeout });
+  } catch (error) {
+    const seen = await page.evaluate(() => `${location.pathname} (${document.getElementById('root')?.childElementCount ?? 0} elements drawn)`).catch(() => 'no page');
+    throw new Error(`timed out waiting for route ${pathname}; last seen: ${seen}`, { cause: error });
+  }
 }

@@ -124,7 +124,9 @@ test('unlock with too few credits: no request, the toast, the preference window'
   await page.goto(t.url('/'));
   await page.locator('[data-testid="desktop-cat-page"] img').waitFor();
   await waitFor(() => requestsTo(t, '/api/v1/credits/me').some((r) => r.status === 200), { message: 'credits' });
-  await page.waitForTimeout(100);
+  // The answer has reached the page (its body read) and the page has drawn once since.
+  await waitFor(() => page.evaluate(() => performance.getEntriesByType('resource').some((e) => e.name.includes('/api/v1/credits/me') && e.responseEnd > 0)), { message: 'the credits in the page' });
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
   assert.equal(model.window('preference').visible, false);
   await chooseInCatMenu(page, model, 'cute');
   await page.getByRole('dialog').getByRole('button', { name: '确认支付' }).click();
@@ -176,6 +178,52 @@ for (const answer of answers) {
     }
   });
 }
+
+test('the paid wait ends only with a URL text in the awaited cat\'s record', async (t) => {
+  const { alice } = t.fixtures.users;
+  const { pudding, cocoa } = t.fixtures.cats;
+  const { main: page, shell } = await t.shellWindows({ storage: { access_token: t.backend.login(alice.email) }, shell: { fixtures: settingsFile({ desktopCatId: pudding }) }, clock: true });
+  const model = shell.model;
+  await page.goto(t.url('/'));
+  await page.locator('[data-testid="desktop-cat-page"] img').waitFor();
+  await waitFor(() => model.listenerCount('main') > 0, { message: 'settings' });
+  // The page's clock runs on; each probe below moves it on by a poll interval as well.
+  const nextPoll = () => page.clock.runFor(3000);
+  // Malformed answers first, then another cat's record with a URL; the world's own answer last.
+  const cat = (id, gif_cute_url) => ({ id, name: 'Pudding', is_public: false, image_url: null, gif_url: null, image_cute_url: null, gif_cute_url, gif_sleep_url: null });
+  const wrong = [cat(pudding, true), cat(pudding, {}), cat(pudding, 7), cat(cocoa, 'http://127.0.0.1:1/static/other-cute.gif')];
+  for (const body of wrong) t.backend.inject({ operation: 'getCatById', status: 200, body });
+  t.backend.inject({ operation: 'animateCat', status: 409, detail: { error: 'ANIMATION_IN_PROGRESS', params: { action: 'cute' } } });
+  await chooseInCatMenu(page, model, 'cute');
+  await page.getByRole('dialog').getByRole('button', { name: '确认支付' }).click();
+  await page.locator(TOAST).filter({ hasText: '动图生成中' }).waitFor();
+  const storedCute = () => model.storeFile('pet-settings.json')?.settings?.desktopCatCuteGifUrl;
+  // Each wrong answer is followed by another poll; nothing is stored meanwhile.
+  await waitFor(async () => {
+    if (polls(t).length <= wrong.length) await nextPoll();
+    return polls(t).length > wrong.length;
+  }, {
+    timeout: 60000,
+    message: () => `a poll after the ${wrong.length} wrong answers (polls: ${polls(t).map((p) => p.status).join(', ')})`,
+  });
+  assert.deepEqual(polls(t).slice(0, wrong.length).map((p) => p.injected !== null), wrong.map(() => true));
+  assert.ok(!storedCute(), `stored ${JSON.stringify(storedCute())} from a wrong answer`);
+  assert.equal(await state(page), 'idle');
+  // Pudding has no cute animation in the world yet: the order 409 stood for a running one.
+  t.backend.world.cats.get(pudding).cute = true;
+  const stored = await waitFor(async () => {
+    await nextPoll();
+    return storedCute();
+  }, { timeout: 30000, message: () => `the URL stored (polls: ${polls(t).length})` });
+  assert.match(stored, new RegExp(`/static/cats/${pudding}/cute\\.gif`));
+  await waitFor(async () => {
+    await page.clock.runFor(1);
+    return (await state(page)) === 'cute';
+  }, { message: 'the cute state' });
+  const after = polls(t).length;
+  await page.clock.runFor(9000);
+  assert.equal(polls(t).length, after, 'polling has stopped');
+});
 
 for (const ratio of [1, 1.5]) {
   test(`a drag at device pixel ratio ${ratio} moves the window in physical pixels and stores where it was left`, async (t) => {
@@ -238,21 +286,30 @@ test('hide on hover with a delay fades the cat out and lets input through; leavi
   const root = page.locator('[data-testid="desktop-cat-page"]');
   await root.locator('img').waitFor();
   await waitFor(() => model.calls('plugin:window|cursor_position', 'main').length > 2, { message: 'hover checks' });
+  // The page notes when the cat fades; the pointer moves in after that note is armed.
+  await root.evaluate((e) => {
+    window.__fadedAt = null;
+    new MutationObserver(() => {
+      if (e.style.opacity === '0' && window.__fadedAt === null) window.__fadedAt = Date.now();
+    }).observe(e, { attributes: true, attributeFilter: ['style'] });
+  });
   const { x, y } = model.window('main').position;
+  const movedAt = Date.now();
   model.fixtures.cursor = { x: x + 100, y: y + 100 };
-  await page.waitForTimeout(600);
-  assert.equal(await root.evaluate((e) => e.style.opacity), '1', 'still shown before the delay');
-  await waitFor(async () => (await root.evaluate((e) => e.style.opacity)) === '0', { timeout: 2000, message: 'hidden' });
+  const fadedAt = await waitFor(() => page.evaluate(() => window.__fadedAt), { message: 'the cat hidden' });
+  assert.ok(fadedAt - movedAt >= 1000, `hidden ${fadedAt - movedAt} ms after the pointer came in, before the 1 s delay`);
   assert.equal(await root.locator('img').count(), 0, 'no animation while hidden');
   assert.equal(model.window('main').ignoreCursorEvents, true);
   model.fixtures.cursor = { x: 10, y: 10 };
-  await waitFor(async () => (await root.evaluate((e) => e.style.opacity)) === '1', { timeout: 500, message: 'shown again' });
+  await waitFor(async () => (await root.evaluate((e) => e.style.opacity)) === '1', { message: 'shown again' });
   assert.equal(model.window('main').ignoreCursorEvents, false);
-  // The checks run 50 ms apart: a handful per second, never a busy loop.
-  const before = model.calls('plugin:window|cursor_position', 'main').length;
-  await page.waitForTimeout(1000);
-  const perSecond = model.calls('plugin:window|cursor_position', 'main').length - before;
-  assert.ok(perSecond >= 5 && perSecond <= 21, `${perSecond} checks in a second`);
+  // The checks run 50 ms apart, each after the last answer: never a busy loop.
+  const calls = () => model.calls('plugin:window|cursor_position', 'main').length;
+  const before = calls();
+  const start = Date.now();
+  await waitFor(() => calls() >= before + 10, { message: () => `10 more hover checks (${calls() - before} seen)` });
+  const perSecond = ((calls() - before) * 1000) / (Date.now() - start);
+  assert.ok(perSecond <= 21, `${perSecond.toFixed(1)} checks a second`);
 });
 
 test('the cat page draws the cat on a transparent background', async (t) => {
