@@ -6,7 +6,6 @@ import { Cursor, Loading } from '@/kit';
 import { bindTranslate } from '@/core/i18n';
 import { useAccountSession } from '@/core/session';
 import { showErrorToast } from '@/core/toast';
-import type { AppRelease } from '@/core/api/types';
 import { usePetSettings } from '@/pet/usePetSettings';
 import { PrefSection } from './frame';
 import { defaultSection, sections, type SectionId } from './sections';
@@ -14,7 +13,9 @@ import { Sidebar } from './Sidebar';
 import { useAppInfo } from './useAppInfo';
 import { useAutostart } from './useAutostart';
 import { usePreferenceWindow } from './usePreferenceWindow';
-import { useReleaseCheck } from './about/useReleaseCheck';
+import { AboutSection, UpdateDialog, useCopyInfo, useReleaseCheck } from './about';
+import { FeedbackDialog, useFeedbackTriggers } from './feedback';
+import { CreditsLedger } from '@/catalogue/ledger';
 import { CatSettings } from './settings/CatSettings';
 import { GeneralSettings } from './settings/GeneralSettings';
 import styles from './preference.module.css';
@@ -27,11 +28,11 @@ export function PreferencePage() {
   const signedInUser = token && user ? user : undefined;
 
   const [activeSection, setActiveSection] = useState<SectionId>(defaultSection);
-  const [infoCopied, setInfoCopied] = useState(false);
   const [feedbackOpen, setFeedbackOpen] = useState(false);
-  const [availableRelease, setAvailableRelease] = useState<AppRelease | null>(null);
-  const lastReleaseCheckAt = useRef(0);
-  const lastShownVersion = useRef<string | null>(null);
+  const { infoCopied, copyInfo } = useCopyInfo(language);
+  const { availableRelease, checkForRelease, closeRelease } = useReleaseCheck();
+  const openFeedback = useCallback(() => setFeedbackOpen(true), []);
+  useFeedbackTriggers(openFeedback);
 
   usePreferenceWindow(language);
   const appInfo = useAppInfo();
@@ -41,13 +42,6 @@ export function PreferencePage() {
     showErrorToast(bindTranslate(languageRef.current)('apiErrUnknown')),
   );
 
-  const checkForRelease = useReleaseCheck({
-    appInfo,
-    language,
-    setAvailableRelease,
-    lastReleaseCheckAt,
-    lastShownVersion,
-  });
   const selectSection = useCallback(
     (id: SectionId) => {
       setActiveSection(id);
@@ -55,9 +49,6 @@ export function PreferencePage() {
     },
     [checkForRelease],
   );
-
-  // Shared with the sections and dialogs as they are wired in.
-  void [infoCopied, setInfoCopied, feedbackOpen, availableRelease];
 
   if (!ready) {
     return (
@@ -78,6 +69,7 @@ export function PreferencePage() {
     case 'market':
       break;
     case 'credits':
+      content = <CreditsLedger lang={language} />;
       break;
     case 'cat':
       content = <CatSettings settings={settings} updateSettings={updateSettings} />;
@@ -93,6 +85,7 @@ export function PreferencePage() {
       );
       break;
     case 'about':
+      content = <AboutSection lang={language} appInfo={appInfo} infoCopied={infoCopied} onCopy={() => void copyInfo(appInfo)} />;
       break;
   }
 
@@ -111,6 +104,8 @@ export function PreferencePage() {
         </main>
       </div>
       {/* The page's dialogs float here. */}
+      <UpdateDialog release={availableRelease} lang={language} onClose={closeRelease} />
+      <FeedbackDialog open={feedbackOpen} lang={language} onClose={() => setFeedbackOpen(false)} />
     </Cursor>
   );
 }

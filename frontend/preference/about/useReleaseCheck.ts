@@ -1,20 +1,40 @@
-// The release check run whenever a section is chosen. The about section's work fills this in.
+// The release check of every sidebar click, and the release whose update dialog is open.
 
-import { useCallback, type Dispatch, type MutableRefObject, type SetStateAction } from 'react';
-import type { AppRelease } from '@/core/api/types';
-import type { AppInfo } from '../useAppInfo';
+import { useCallback, useRef, useState } from 'react';
+import { SupportService, type AppRelease } from '@/core/api';
+import { isInShell } from '@/core/isInShell';
+import { compiledVersion, releaseCheckIntervalMs, releaseVersion } from './release';
 
-export interface ReleaseCheckState {
-  appInfo: AppInfo;
-  language: string;
-  setAvailableRelease: Dispatch<SetStateAction<AppRelease | null>>;
-  /** Time in ms of the last check, kept across renders. */
-  lastReleaseCheckAt: MutableRefObject<number>;
-  /** The version whose update dialog was opened last. */
-  lastShownVersion: MutableRefObject<string | null>;
+export interface ReleaseCheck {
+  availableRelease: AppRelease | null;
+  checkForRelease(): void;
+  closeRelease(): void;
 }
 
-/** Gives the function `selectSection` runs after each switch. */
-export function useReleaseCheck(_state: ReleaseCheckState): () => void {
-  return useCallback(() => {}, []);
+export function useReleaseCheck(): ReleaseCheck {
+  const [availableRelease, setAvailableRelease] = useState<AppRelease | null>(null);
+  const lastReleaseCheckAt = useRef(0);
+  const lastShownVersion = useRef<string | null>(null);
+
+  const checkForRelease = useCallback(() => {
+    if (!isInShell() || compiledVersion === '') return;
+    const now = Date.now();
+    if (now - lastReleaseCheckAt.current < releaseCheckIntervalMs) return;
+    // Before asking: a failed check counts too.
+    lastReleaseCheckAt.current = now;
+    SupportService.getAppVersion().then(
+      (release) => {
+        const version = releaseVersion(release);
+        if (version === '' || version === compiledVersion || version === lastShownVersion.current) return;
+        lastShownVersion.current = version;
+        setAvailableRelease(release);
+      },
+      () => {
+        // No release published, offline, refused: never shown.
+      },
+    );
+  }, []);
+
+  const closeRelease = useCallback(() => setAvailableRelease(null), []);
+  return { availableRelease, checkForRelease, closeRelease };
 }

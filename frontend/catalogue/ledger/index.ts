@@ -1,0 +1,2 @@
+export { CreditsLedger, LedgerRow, type LedgerRowProps } from './CreditsLedger';
+export { formatLedgerDate, ledgerReasonLabel } from './ledgerText';

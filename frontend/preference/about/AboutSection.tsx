@@ -1,0 +1,77 @@
+// The section "about": name and version, a few words, and a button that copies both.
+
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { Button, Card } from '@/kit';
+import { bindTranslate } from '@/core/i18n';
+import { showErrorToast } from '@/core/toast';
+import type { AppInfo } from '../useAppInfo';
+
+export const copiedLabelMs = 1500;
+
+export const copyText = (info: AppInfo) => `${info.name} v${info.version}\nPurrBox desktop pet`;
+
+/**
+ * The copy button's state. The label says "copied" only once the clipboard took the text; each
+ * click starts its own timer and the first to run clears the label.
+ */
+export function useCopyInfo(lang: string) {
+  const [infoCopied, setInfoCopied] = useState(false);
+  const timers = useRef(new Set<number>());
+  useEffect(() => {
+    const pending = timers.current;
+    return () => pending.forEach((id) => window.clearTimeout(id));
+  }, []);
+  const copyInfo = useCallback(
+    async (info: AppInfo) => {
+      try {
+        await navigator.clipboard.writeText(copyText(info));
+      } catch {
+        showErrorToast(bindTranslate(lang)('apiErrUnknown'));
+        return;
+      }
+      setInfoCopied(true);
+      const id = window.setTimeout(() => {
+        timers.current.delete(id);
+        setInfoCopied(false);
+      }, copiedLabelMs);
+      timers.current.add(id);
+    },
+    [lang],
+  );
+  return { infoCopied, copyInfo };
+}
+
+export interface AboutSectionProps {
+  lang: string;
+  appInfo: AppInfo;
+  infoCopied: boolean;
+  onCopy(): void;
+}
+
+export function AboutSection({ lang, appInfo, infoCopied, onCopy }: AboutSectionProps) {
+  const t = bindTranslate(lang);
+  const nameAndVersion = `${appInfo.name} v${appInfo.version}`;
+  return (
+    <div style={{ display: 'flex', flexDirection: 'column', gap: 16 }}>
+      <Card color="app-teal">
+        <div style={{ fontSize: 18, fontWeight: 700 }}>{appInfo.name}</div>
+        <div style={{ marginTop: 6, opacity: 0.9 }}>{`${t('aboutVersion')} v${appInfo.version}`}</div>
+      </Card>
+      <Card>
+        <p style={{ margin: 0, lineHeight: 1.7 }}>{t('aboutDesc')}</p>
+        <p style={{ margin: '12px 0 0', lineHeight: 1.7, fontWeight: 600 }}>{t('aboutFun')}</p>
+      </Card>
+      <Card>
+        <div style={{ display: 'flex', alignItems: 'center', justifyContent: 'space-between', gap: 16 }}>
+          <div>
+            <div style={{ fontWeight: 700 }}>{t('copyInfo')}</div>
+            <div style={{ marginTop: 4, fontSize: 12, color: 'var(--animal-text-color-secondary, #9f927d)' }}>{nameAndVersion}</div>
+          </div>
+          <Button type="primary" onClick={onCopy}>
+            {infoCopied ? t('copied') : t('copyInfo')}
+          </Button>
+        </div>
+      </Card>
+    </div>
+  );
+}

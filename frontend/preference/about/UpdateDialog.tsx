@@ -1,0 +1,40 @@
+import { Button, Modal } from '@/kit';
+import type { AppRelease } from '@/core/api';
+import { bindTranslate } from '@/core/i18n';
+import { compiledVersion, openDownloadUrl, releaseVersion } from './release';
+
+export interface UpdateDialogProps {
+  release: AppRelease | null;
+  lang: string;
+  onClose(): void;
+}
+
+export function UpdateDialog({ release, lang, onClose }: UpdateDialogProps) {
+  const t = bindTranslate(lang);
+  const latest = releaseVersion(release);
+  const body = t('updateAvailableBody')
+    .replace('{current}', compiledVersion || '—')
+    .replace('{latest}', latest || '—');
+  const download = () => {
+    openDownloadUrl(release?.download_url);
+    onClose();
+  };
+  return (
+    <Modal
+      open={release !== null}
+      title={t('updateAvailableTitle')}
+      width={420}
+      onClose={onClose}
+      footer={
+        <>
+          <Button onClick={onClose}>{t('updateLater')}</Button>
+          <Button type="primary" onClick={download}>
+            {t('updateDownload')}
+          </Button>
+        </>
+      }
+    >
+      <p style={{ margin: 0, fontSize: 14, lineHeight: 1.65, fontWeight: 600 }}>{body}</p>
+    </Modal>
+  );
+}

@@ -1,0 +1,120 @@
+// Free-text feedback with an optional contact address, for guests and users alike.
+
+import { useEffect, useRef, useState } from 'react';
+import { Button, Card, Input, Modal } from '@/kit';
+import { SupportService, showApiError } from '@/core/api';
+import { emailPattern } from '@/core/forms/emailPattern';
+import { bindTranslate } from '@/core/i18n';
+import { showErrorToast, showSuccessToast } from '@/core/toast';
+
+const secondary = 'var(--animal-text-color-secondary, #9f927d)';
+const label = { fontWeight: 700, fontSize: 13 } as const;
+
+/** The request body, or the key of the toast that refuses it. */
+export function feedbackBody(message: string, contact: string):
+  | { ok: true; body: { content: string; contact_email: string | null } }
+  | { ok: false; error: 'errFeedbackRequired' | 'errEmailInvalid' } {
+  const content = message.trim();
+  if (content === '') return { ok: false, error: 'errFeedbackRequired' };
+  const email = contact.trim();
+  if (email !== '' && !emailPattern.test(email)) return { ok: false, error: 'errEmailInvalid' };
+  return { ok: true, body: { content, contact_email: email === '' ? null : email } };
+}
+
+export interface FeedbackFormProps {
+  lang: string;
+  onSent(): void;
+}
+
+export function FeedbackForm({ lang, onSent }: FeedbackFormProps) {
+  const t = bindTranslate(lang);
+  const [message, setMessage] = useState('');
+  const [contact, setContact] = useState('');
+  const [sending, setSending] = useState(false);
+  const inFlight = useRef(false);
+  // A send that ends after this form was closed must leave a later form alone.
+  const mounted = useRef(true);
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
+
+  const send = async () => {
+    if (inFlight.current) return;
+    const checked = feedbackBody(message, contact);
+    if (!checked.ok) {
+      showErrorToast(t(checked.error));
+      return;
+    }
+    inFlight.current = true;
+    setSending(true);
+    try {
+      await SupportService.submitFeedback({ requestBody: checked.body });
+      showSuccessToast(t('feedbackSuccess'));
+      if (mounted.current) {
+        setMessage('');
+        setContact('');
+        onSent();
+      }
+    } catch (error) {
+      showApiError(error);
+    } finally {
+      inFlight.current = false;
+      if (mounted.current) setSending(false);
+    }
+  };
+
+  return (
+    <div style={{ display: 'flex', flexDirection: 'column', gap: 16, maxWidth: 560 }}>
+      <Card pattern="app-yellow" style={{ width: '100%' }}>
+        <div style={{ fontWeight: 800, fontSize: 15, marginBottom: 6 }}>{t('feedbackBetaTitle')}</div>
+        <p style={{ margin: 0, fontSize: 13, lineHeight: 1.65, color: secondary }}>{t('feedbackBetaBody')}</p>
+      </Card>
+      <label style={{ display: 'flex', flexDirection: 'column', gap: 6 }}>
+        <span style={label}>{t('feedbackContent')}</span>
+        <textarea
+          value={message}
+          placeholder={t('feedbackContentPlaceholder')}
+          rows={8}
+          onChange={(e) => setMessage(e.target.value)}
+          style={{
+            width: '100%',
+            resize: 'vertical',
+            borderRadius: 12,
+            border: '1px solid rgba(0,0,0,0.12)',
+            padding: 10,
+            fontSize: 13,
+            lineHeight: 1.5,
+            font: 'inherit',
+            boxSizing: 'border-box',
+            minHeight: 160,
+          }}
+        />
+      </label>
+      <label style={{ display: 'flex', flexDirection: 'column', gap: 6 }}>
+        <span style={label}>{t('feedbackContact')}</span>
+        <Input type="email" value={contact} placeholder="you@example.com" shadow onChange={(e) => setContact(e.target.value)} />
+      </label>
+      <Button type="primary" block loading={sending} onClick={send}>
+        {t('feedbackSubmit')}
+      </Button>
+    </div>
+  );
+}
+
+export interface FeedbackDialogProps {
+  open: boolean;
+  lang: string;
+  onClose(): void;
+}
+
+/** Each opening starts with an empty form: the form exists only while the dialog shows. */
+export function FeedbackDialog({ open, lang, onClose }: FeedbackDialogProps) {
+  return (
+    <Modal open={open} title={bindTranslate(lang)('feedbackTitle')} width={480} footer={null} onClose={onClose}>
+      {open && <FeedbackForm lang={lang} onSent={onClose} />}
+    </Modal>
+  );
+}

@@ -1,0 +1,2 @@
+export { FeedbackDialog, FeedbackForm, feedbackBody, type FeedbackDialogProps, type FeedbackFormProps } from './FeedbackDialog';
+export { useFeedbackTriggers, feedbackAsked, openFeedbackEvent } from './useFeedbackTriggers';
