@@ -327,6 +327,43 @@ export class StandinShell {
     return this.log.filter((e) => e.cmd === cmd && (label === undefined || e.label === label));
   }
 
+  // ---- faults a test puts on a command (by its full name), for every page
+
+  private readonly faults = new Map<string, { error?: string; lagMs?: number; held?: Promise<void> }>();
+
+  private fault(cmd: string) {
+    let f = this.faults.get(cmd);
+    if (!f) this.faults.set(cmd, (f = {}));
+    return f;
+  }
+
+  /** The command fails with this text, without acting, until `heal`. */
+  failCommand(cmd: string, message = 'injected failure'): void {
+    this.fault(cmd).error = message;
+  }
+
+  /** The command acts, then answers `ms` later. */
+  lagCommand(cmd: string, ms: number): void {
+    this.fault(cmd).lagMs = ms;
+  }
+
+  /** Calls of the command wait, before acting, until the returned function is called. */
+  holdCommand(cmd: string): () => void {
+    let release!: () => void;
+    const held = new Promise<void>((resolve) => (release = resolve));
+    this.fault(cmd).held = held;
+    return () => {
+      if (this.faults.get(cmd)?.held === held) delete this.faults.get(cmd)!.held;
+      release();
+    };
+  }
+
+  /** Takes every fault off the command (all commands when none is named). */
+  heal(cmd?: string): void {
+    if (cmd === undefined) this.faults.clear();
+    else this.faults.delete(cmd);
+  }
+
   /** Writes every store with unsaved changes, as the shell does at exit. */
   saveAll(): void {
     for (const s of this.stores.values()) this.writeStore(s);
@@ -416,7 +453,12 @@ export class StandinShell {
       const command = bar < 0 ? '' : rest.slice(bar + 1);
       if (!PLUGINS.has(plugin)) fail(`plugin ${plugin} not found`);
       const handler = this.handlers[cmd] ?? fail(`Command ${command} not found`);
+      const held = this.faults.get(cmd)?.held;
+      if (held) await held;
+      const f = this.faults.get(cmd);
+      if (f?.error !== undefined) fail(f.error);
       const result = wire(await handler(page, args));
+      if (f?.lagMs) await new Promise((resolve) => setTimeout(resolve, f.lagMs));
       entry.result = result;
       return result;
     } catch (err) {
@@ -840,7 +882,10 @@ export class StandinShell {
 
     // autostart
     h['plugin:autostart|enable'] = () => void (this.fixtures.autostart = true);
-    h['plugin:autostart|disable'] = () => void (this.fixtures.autostart = false);
+    h['plugin:autostart|disable'] = () => {
+      if (!this.fixtures.autostart) fail('launch at login is not enabled');
+      this.fixtures.autostart = false;
+    };
     h['plugin:autostart|is_enabled'] = () => this.fixtures.autostart;
 
     // process

@@ -1,0 +1,124 @@
+// The preference window's frame over the shell stand-in and the fake back end: loading, the
+// sidebar's looks, section switching, the banner, the forced light colours and the language.
+import { test, assert, waitFor } from '../../../tests/e2e/harness.mjs';
+
+const VIEWPORT = { width: 860, height: 620 };
+const SIDEBAR = '[data-testid="preference-sidebar"]';
+const settingsFile = (settings) => ({ files: { 'pet-settings.json': JSON.stringify({ settings }) } });
+
+const navButtons = (page) =>
+  page.$$eval(`${SIDEBAR} nav button`, (bs) => bs.map((b) => [b.textContent, b.getAttribute('aria-current') === 'page']));
+const sectionTitle = (page) => page.locator('main section').getAttribute('aria-label');
+const userBlock = (page) =>
+  page.$eval(`${SIDEBAR} img`, (img) => ({ src: img.getAttribute('src'), alt: img.alt, name: img.nextElementSibling.textContent }));
+
+/** Leaves the page through the router, as a log-out would: the page unmounts, the document stays. */
+const leavePage = (page) =>
+  page.evaluate(() => {
+    history.pushState({}, '', '/signup');
+    dispatchEvent(new PopStateEvent('popstate', { state: history.state }));
+  });
+
+test('loading until the settings are ready, then the seven sections; a click switches and keeps the window light', async (t) => {
+  const { preference: page, shell } = await t.shellWindows({ viewport: VIEWPORT, storage: { 'vite-ui-theme': 'dark' } });
+  if (shell.kind !== 'standin') return;
+  const release = shell.model.holdCommand('plugin:store|load');
+  await page.goto(t.url('/preference'));
+  await page.getByTestId('preference-loading').waitFor();
+  assert.equal(await page.locator(SIDEBAR).count(), 0, 'no sidebar before the record is ready');
+  release();
+  await page.locator(SIDEBAR).waitFor();
+  assert.deepEqual(await navButtons(page), [
+    ['个人信息', true],
+    ['背包列表', false],
+    ['市场', false],
+    ['积分明细', false],
+    ['猫咪设置', false],
+    ['通用设置', false],
+    ['关于', false],
+  ]);
+  assert.equal(await page.title(), '偏好设置');
+  assert.deepEqual(await page.evaluate(() => [document.documentElement.className, document.body.className]), ['light', 'preference-window']);
+  assert.equal(await page.evaluate(() => getComputedStyle(document.body).backgroundColor), 'rgb(248, 248, 240)');
+
+  // Every section: its own title and subtitle, only it drawn, the button primary.
+  const expected = [
+    ['背包列表', '背包列表', '公共默认与你持有的猫咪'],
+    ['市场', '猫咪市场', null],
+    ['积分明细', '积分明细', null],
+    ['关于', '关于软件', null],
+    ['个人信息', '个人信息', null],
+  ];
+  for (const [button, title, subtitle] of expected) {
+    await page.getByRole('button', { name: button }).click();
+    await waitFor(async () => (await sectionTitle(page)) === title, { message: `section ${title}` });
+    const sub = await page.locator('main section > div > p').textContent({ timeout: 500 }).catch(() => null);
+    if (subtitle) assert.equal(sub, subtitle);
+    if (button === '关于' || button === '个人信息') assert.equal(sub, null, `${title} has no subtitle`);
+    assert.equal(await page.locator('main section').count(), 1);
+    const active = (await navButtons(page)).filter(([, on]) => on).map(([label]) => label);
+    assert.deepEqual(active, [button]);
+  }
+  await t.screenshot(page, 'preference-profile-guest');
+
+  // Leaving the page gives the theme its dark class back.
+  await leavePage(page);
+  await waitFor(() => page.evaluate(() => document.documentElement.classList.contains('dark')), { message: 'dark given back' });
+  assert.equal(await page.evaluate(() => document.documentElement.classList.contains('light')), false);
+}, { timeout: 90000 });
+
+test('the sidebar shows who is signed in', async (t) => {
+  const { alice } = t.fixtures.users;
+  const page = await t.shellPage('preference', { viewport: VIEWPORT });
+  const cases = [
+    // [what, token, answer of /users/me, expected picture, name]
+    ['a guest', null, null, 'app-icon', '未登录'],
+    ['a user with name and avatar', 'alice', null, '/static/avatars/', 'Alice'],
+    ['a user without name and avatar', 'alice', { full_name: null, avatar: null }, '/static/avatars/default.png', '未命名用户'],
+    ['a token whose user has not arrived', 'alice', 'hold', 'app-icon', '未登录'],
+  ];
+  for (const [what, who, answer, picture, name] of cases) {
+    t.backend.reset('test');
+    let held = null;
+    if (answer === 'hold') held = t.backend.inject({ method: 'GET', path: '/api/v1/users/me', hold: true });
+    else if (answer) {
+      const me = { id: alice.id, email: alice.email, is_superuser: false, is_active: true, credits: 200, ...answer };
+      t.backend.inject({ method: 'GET', path: '/api/v1/users/me', status: 200, body: me });
+    }
+    await t.setStorage(page, who ? { access_token: t.backend.login(t.fixtures.users[who].email) } : {});
+    await page.goto(t.url('/preference'));
+    await page.locator(SIDEBAR).waitFor();
+    if (who && answer !== 'hold') {
+      await waitFor(async () => (await userBlock(page)).name === name, { message: `${what}: ${name}` });
+    } else if (answer === 'hold') {
+      await waitFor(() => t.backend.requestLog.some((r) => r.path === '/api/v1/users/me'), { message: 'asked for the user' });
+    }
+    const shown = await userBlock(page);
+    assert.equal(shown.name, name, what);
+    assert.equal(shown.alt, name, what);
+    assert.ok(shown.src.includes(picture), `${what}: ${shown.src}`);
+    if (held) t.backend.releaseHeld(held);
+  }
+}, { timeout: 90000 });
+
+test('English: title, sidebar, banner and section change at once, the section stays', async (t) => {
+  const { preference: page, shell } = await t.shellWindows({ viewport: VIEWPORT });
+  if (shell.kind !== 'standin') return;
+  await page.goto(t.url('/preference'));
+  await page.getByRole('button', { name: '通用设置' }).click();
+  await page.getByRole('combobox', { name: '语言' }).click();
+  assert.deepEqual(await page.getByRole('option').allInnerTexts(), ['简体中文', 'English']);
+  await page.getByRole('option', { name: 'English' }).click();
+  await waitFor(async () => (await page.title()) === 'Preferences', { message: 'English title' });
+  assert.deepEqual(
+    (await navButtons(page)).map(([label, on]) => (on ? `*${label}` : label)),
+    ['Profile', 'Backpack', 'Market', 'Credits', 'Cat', '*General', 'About'],
+  );
+  assert.equal(await sectionTitle(page), 'General');
+  assert.equal(await page.locator('main > button').innerText(), 'Beta testers: please share feedback\nGive feedback');
+  await page.getByRole('combobox', { name: 'Language' }).click();
+  assert.deepEqual(await page.getByRole('option').allInnerTexts(), ['简体中文', 'English']);
+  await page.keyboard.press('Escape');
+  await waitFor(() => shell.model.storeFile('pet-settings.json')?.settings?.language === 'en', { message: 'stored' });
+  await t.screenshot(page, 'preference-general-en');
+}, { timeout: 60000 });
