@@ -210,6 +210,8 @@ const together = (...keys: QueryKey[]): RefreshPlan => ({ order: 'together', key
 export const refreshPlans = {
   /** A log-in: every user, loaded again. */
   afterLogin: () => inTurn(currentUserKey()),
+  /** The display name saved: the user read again (account card, sidebar, the field). */
+  afterProfileChange: () => inTurn(currentUserKey()),
   /** The cat page's cute order: credits and tasks marked stale, nobody waits. */
   afterCuteOrder: (token: SessionToken) => together(creditsKey(token), myCatTasksKey(token)),
   /** A catalogue animation order. */

@@ -1,0 +1,2 @@
+export { CreditsShopDialog, type CreditsShopDialogProps } from './CreditsShopDialog';
+export { creditsFigures, packageLabel, type CreditsFigures } from './creditsFigures';
