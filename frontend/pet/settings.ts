@@ -173,9 +173,19 @@ export function subscribePetSettings(listener: PetSettingsListener): () => void 
   };
 }
 
+/** A listener's fault is its own: reported, while the others and the update go on. */
+function callListener(listener: PetSettingsListener, settings: PetSettings): void {
+  try {
+    listener(settings);
+  } catch (error) {
+    if (typeof reportError === 'function') reportError(error);
+    else console.error(error);
+  }
+}
+
 export function publishPetSettings(settings: PetSettings): void {
   current = settings;
-  for (const listener of [...subscribers]) listener(settings);
+  for (const listener of [...subscribers]) callListener(listener, settings);
 }
 
 // The open request goes out on first use; its result (a failure too) is kept

@@ -8,6 +8,9 @@ import { currentWindowLabel, setPetHoverHidden, setPetIgnoreCursor } from '../pe
 
 export const hoverCheckInterval = 50;
 
+/** The longest delay a timer holds (about 24.8 days); a longer one would fire at once. */
+export const longestTimerDelay = 2 ** 31 - 1;
+
 interface Point {
   x: number;
   y: number;
@@ -71,7 +74,8 @@ export function useHoverHide(hideOnHover: boolean, delaySeconds: number, passThr
           clearTimeout(hideTimer);
           hideTimer = undefined;
           if (now) {
-            const delay = Math.max(0, Number(delaySeconds) || 0) * 1000;
+            // The stored delay has no upper bound; the timer has one.
+            const delay = Math.min(longestTimerDelay, Math.max(0, Number(delaySeconds) || 0) * 1000);
             if (delay === 0) hide();
             else hideTimer = setTimeout(hide, delay);
           } else {

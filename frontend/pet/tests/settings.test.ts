@@ -41,6 +41,7 @@ describe('normalizePetSettings', () => {
     ['hideOnHoverDelay', undefined, 0],
     ['hideOnHoverDelay', '1.5', 1.5],
     ['hideOnHoverDelay', 1e6, 1e6],
+    ['hideOnHoverDelay', 40 * 24 * 3600, 40 * 24 * 3600],
     ['hideOnHoverDelay', 'soon', 0],
     ['hideOnHoverDelay', { a: 1 }, 0],
     ['hideOnHoverDelay', Infinity, 0],

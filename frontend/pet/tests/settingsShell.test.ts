@@ -46,6 +46,29 @@ describe('settings in the shell', () => {
     expect(s.calls('plugin:event|emit')[0].args).toEqual({ event: 'pet-settings-changed', payload: next });
   });
 
+  it('a throwing subscriber stops neither the others nor the store and the broadcast', async () => {
+    const s = petStandin();
+    const pet = await loadPetPage(s.page('main'));
+    const reported: unknown[] = [];
+    const original = globalThis.reportError;
+    globalThis.reportError = (error: unknown) => reported.push(error);
+    try {
+      const seen: number[] = [];
+      pet.subscribePetSettings((settings) => {
+        if (settings.scale === 140) throw new Error('listener fault');
+      });
+      pet.subscribePetSettings((settings) => seen.push(settings.scale));
+      const next = await pet.updatePetSettings({ scale: 140 });
+      expect(seen).toEqual([100, 140]);
+      expect(pet.getPetSettings()).toBe(next);
+      expect(s.shell.storeFile('pet-settings.json')).toEqual({ settings: next });
+      expect(s.calls('plugin:event|emit')[0].args).toEqual({ event: 'pet-settings-changed', payload: next });
+      expect(reported).toEqual([new Error('listener fault')]);
+    } finally {
+      globalThis.reportError = original;
+    }
+  });
+
   it('opens the store once; a failed open is not retried and loses nothing in memory', async () => {
     const s = petStandin();
     s.fail('plugin:store|load');

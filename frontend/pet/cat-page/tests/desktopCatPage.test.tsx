@@ -324,6 +324,16 @@ describe('hide on hover', () => {
     expect(ignoreCursor(mounted)).toBe(false);
   });
 
+  it('a delay beyond what a timer holds (40 days) keeps the cat shown', async () => {
+    const days40 = 40 * 24 * 3600;
+    mounted = await mountCatPage({ shell: { cursor: outside }, settings: { hideOnHover: true, hideOnHoverDelay: days40 } });
+    await flush(100);
+    mounted.shell!.fixtures.cursor = inside;
+    await flush(60_000);
+    expect(mounted.root.style.opacity).toBe('1');
+    expect(ignoreCursor(mounted)).toBe(false);
+  });
+
   it('leaving before the delay has run out keeps the cat shown', async () => {
     mounted = await mountCatPage({ shell: { cursor: inside }, settings: { hideOnHover: true, hideOnHoverDelay: 1.5 } });
     await flush(1000);
