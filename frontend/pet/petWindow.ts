@@ -1,38 +1,42 @@
 // Helpers through which either window's page acts on the two shell windows.
 // None of them reports a failure except readAppName and readAppVersion.
 
-import { inShell, shellInvoke, shellLabel } from './shellPort';
+import {
+  LogicalPosition,
+  LogicalSize,
+  PhysicalPosition,
+  Window,
+  currentLabel,
+  emit,
+  emitTo,
+  exit,
+  getAppName,
+  getAppVersion,
+  getWindowByLabel,
+  isInShell,
+  mainWindowLabel,
+  preferenceWindowLabel,
+  tryInShell,
+  type Monitor,
+} from '@/shell';
 import { petWindowSide, type PetPosition, type PetSettings } from './settings';
 
-export const mainWindowLabel = 'main';
-export const preferenceWindowLabel = 'preference';
+export { mainWindowLabel, preferenceWindowLabel };
 export const openFeedbackEvent = 'purrbox-open-feedback';
 
-interface PhysicalSize {
-  width: number;
-  height: number;
-}
-
-export interface MonitorRecord {
-  name: string | null;
-  scaleFactor: number;
-  position: PetPosition;
-  size: PhysicalSize;
-  workArea: { position: PetPosition; size: PhysicalSize };
-}
-
 export function currentWindowLabel(): string {
-  return shellLabel() ?? mainWindowLabel;
+  return currentLabel() ?? mainWindowLabel;
 }
+
+const mainWindow = () => new Window(mainWindowLabel);
 
 async function windowListed(label: string): Promise<boolean> {
-  const labels = await shellInvoke<unknown>('plugin:window|get_all_windows', {});
-  return Array.isArray(labels) && labels.includes(label);
+  return (await getWindowByLabel(label)) !== null;
 }
 
 /** The label of "main" when the shell has it, else undefined. */
 export async function findMainWindow(): Promise<string | undefined> {
-  if (!inShell()) return undefined;
+  if (!isInShell()) return undefined;
   try {
     if (await windowListed(mainWindowLabel)) return mainWindowLabel;
   } catch {
@@ -69,115 +73,84 @@ function ignoreCursorFor(passThrough: boolean): boolean | undefined {
   return passThrough ? true : undefined;
 }
 
-function windowCall(cmd: string, args: object = {}): Promise<unknown> {
-  return shellInvoke(`plugin:window|${cmd}`, { label: mainWindowLabel, ...args });
-}
-
 export async function applyPetWindowSettings(settings: PetSettings): Promise<void> {
-  try {
-    const main = await findMainWindow();
-    if (!main) return;
+  // A failure leaves the later attributes for the next application.
+  await tryInShell(async () => {
+    if (!(await findMainWindow())) return;
+    const main = mainWindow();
     const side = petWindowSide(settings.scale);
-    await windowCall('set_size', { value: { Logical: { width: side, height: side } } });
-    await windowCall('set_always_on_top', { value: settings.alwaysOnTop });
+    await main.setSize(new LogicalSize(side, side));
+    await main.setAlwaysOnTop(settings.alwaysOnTop);
     const ignore = ignoreCursorFor(Boolean(settings.passThrough));
-    if (ignore !== undefined) await windowCall('set_ignore_cursor_events', { value: ignore });
-    await windowCall('set_skip_taskbar', { value: !settings.taskbarVisible });
-    await windowCall(settings.visible ? 'show' : 'hide');
+    if (ignore !== undefined) await main.setIgnoreCursorEvents(ignore);
+    await main.setSkipTaskbar(!settings.taskbarVisible);
+    await (settings.visible ? main.show() : main.hide());
     if (settings.position) {
       const { x, y } = settings.position;
-      await windowCall('set_position', { value: { Physical: { x, y } } });
+      await main.setPosition(new PhysicalPosition(x, y));
       if (settings.keepInScreen) await keepPetInScreen();
     }
-  } catch {
-    // The later attributes wait for the next application.
-  }
+  });
 }
 
 export async function setPetIgnoreCursor(ignore: boolean): Promise<void> {
-  if (!inShell()) return;
-  try {
-    await windowCall('set_ignore_cursor_events', { value: ignore });
-  } catch {
-    // The next application sets it again.
-  }
+  await tryInShell(() => mainWindow().setIgnoreCursorEvents(ignore));
 }
 
 export async function setPetWindowVisible(visible: boolean): Promise<void> {
-  if (!inShell()) return;
-  try {
-    await windowCall(visible ? 'show' : 'hide');
-  } catch {
-    // Nothing to tell the user.
-  }
+  await tryInShell(() => (visible ? mainWindow().show() : mainWindow().hide()));
 }
 
 export async function getPetWindowPosition(): Promise<PetPosition | undefined> {
-  try {
-    const main = await findMainWindow();
-    if (!main) return undefined;
-    const pos = await windowCall('outer_position');
-    const { x, y } = pos as PetPosition;
+  return tryInShell(async () => {
+    if (!(await findMainWindow())) return undefined;
+    const { x, y } = await mainWindow().outerPosition();
     return typeof x === 'number' && typeof y === 'number' ? { x, y } : undefined;
-  } catch {
-    return undefined;
-  }
+  });
 }
 
-async function mainWindowGeometry(): Promise<
-  { monitor: MonitorRecord; size: PhysicalSize } | undefined
-> {
-  const main = await findMainWindow();
-  if (!main) return undefined;
-  const monitor = (await windowCall('current_monitor')) as MonitorRecord | null;
+async function mainWindowGeometry(): Promise<{ monitor: Monitor; width: number; height: number } | undefined> {
+  if (!(await findMainWindow())) return undefined;
+  const monitor = await mainWindow().currentMonitor();
   if (!monitor) return undefined;
-  const size = (await windowCall('outer_size')) as PhysicalSize;
-  return { monitor, size };
+  const { width, height } = await mainWindow().outerSize();
+  return { monitor, width, height };
 }
 
 export async function keepPetInScreen(): Promise<void> {
-  try {
+  // Left where it is when anything fails.
+  await tryInShell(async () => {
     const geometry = await mainWindowGeometry();
     if (!geometry) return;
-    const pos = (await windowCall('outer_position')) as PetPosition;
-    const { width: w, height: h } = geometry.size;
+    const pos = await mainWindow().outerPosition();
+    const { width: w, height: h } = geometry;
     const { x: L, y: T } = geometry.monitor.workArea.position;
     const { width: W, height: H } = geometry.monitor.workArea.size;
     const x = Math.min(Math.max(pos.x, L), Math.max(L, L + W - w));
     const y = Math.min(Math.max(pos.y, T), Math.max(T, T + H - h));
-    if (x !== pos.x || y !== pos.y) {
-      await windowCall('set_position', { value: { Physical: { x, y } } });
-    }
-  } catch {
-    // Left where it is.
-  }
+    if (x !== pos.x || y !== pos.y) await mainWindow().setPosition(new PhysicalPosition(x, y));
+  });
 }
 
 export async function placePetWindowDefault(): Promise<void> {
-  try {
+  await tryInShell(async () => {
     const geometry = await mainWindowGeometry();
     if (!geometry) return;
     const f = geometry.monitor.scaleFactor;
-    const { width: w, height: h } = geometry.size;
+    const { width: w, height: h } = geometry;
     const { x: L, y: T } = geometry.monitor.workArea.position;
     const { width: W, height: H } = geometry.monitor.workArea.size;
     const x = L / f + W / f - w / f - 16;
     const y = T / f + H / f - h / f - 16;
-    await windowCall('set_position', { value: { Logical: { x, y } } });
-  } catch {
-    // Left where it is.
-  }
+    await mainWindow().setPosition(new LogicalPosition(x, y));
+  });
 }
 
 async function sendOpenFeedback(): Promise<void> {
   try {
-    await shellInvoke('plugin:event|emit_to', {
-      target: { kind: 'AnyLabel', label: preferenceWindowLabel },
-      event: openFeedbackEvent,
-      payload: null,
-    });
+    await emitTo(preferenceWindowLabel, openFeedbackEvent);
   } catch {
-    await shellInvoke('plugin:event|emit', { event: openFeedbackEvent, payload: null });
+    await emit(openFeedbackEvent);
   }
 }
 
@@ -187,43 +160,38 @@ export interface OpenPreferenceOptions {
 
 export async function openPreferenceWindow(options: OpenPreferenceOptions = {}): Promise<void> {
   const feedback = options.feedback === true;
-  if (!inShell()) {
+  if (!isInShell()) {
     window.location.assign(feedback ? '/preference?feedback=1' : '/preference');
     return;
   }
-  try {
+  // On failure the preference window stays as it was.
+  await tryInShell(async () => {
     if (!(await windowListed(preferenceWindowLabel))) return;
-    const call = (cmd: string) =>
-      shellInvoke(`plugin:window|${cmd}`, { label: preferenceWindowLabel });
-    await call('show');
-    await call('set_focus');
+    const preference = new Window(preferenceWindowLabel);
+    await preference.show();
+    await preference.setFocus();
     if (!feedback) return;
     await sendOpenFeedback();
     // Once more a moment later, for a page that was not listening yet.
     setTimeout(() => {
       sendOpenFeedback().catch(() => {});
     }, 200);
-  } catch {
-    // The preference window stays as it was.
-  }
+  });
 }
 
 export async function quitApp(): Promise<void> {
-  if (!inShell()) {
+  if (!isInShell()) {
     window.close();
     return;
   }
-  try {
-    await shellInvoke('plugin:process|exit', { code: 0 });
-  } catch {
-    // Nothing left to tell.
-  }
+  await tryInShell(() => exit(0));
 }
 
+/** Fails outside the shell too: the callers take a failure as no answer. */
 export async function readAppName(): Promise<string> {
-  return String(await shellInvoke('plugin:app|name'));
+  return String(await getAppName());
 }
 
 export async function readAppVersion(): Promise<string> {
-  return String(await shellInvoke('plugin:app|version'));
+  return String(await getAppVersion());
 }

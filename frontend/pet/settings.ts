@@ -2,7 +2,7 @@
 // update queue, publication to this window's listeners, the shell's store and
 // the broadcast to the other window.
 
-import { inShell, shellInvoke, shellListen } from './shellPort';
+import { emit, isInShell, listen, loadStore, type Store, type UnlistenFn } from '@/shell';
 import { getPetSettingsLock } from './settingsLock';
 import { defaultCatGifUrl } from './defaults';
 import { setLanguageSource } from '@/core/i18n';
@@ -155,7 +155,7 @@ export function normalizePetSettings(input?: unknown): PetSettings {
 
 let current: PetSettings = { ...defaultPetSettings };
 const subscribers = new Set<PetSettingsListener>();
-let petSettingsStore: Promise<number> | undefined;
+let petSettingsStore: Promise<Store> | undefined;
 let queueTail: Promise<unknown> = Promise.resolve();
 
 export function getPetSettings(): PetSettings {
@@ -190,31 +190,26 @@ export function publishPetSettings(settings: PetSettings): void {
 
 // The open request goes out on first use; its result (a failure too) is kept
 // for the life of the page.
-function openStore(): Promise<number> {
+function openStore(): Promise<Store> {
   if (!petSettingsStore) {
-    petSettingsStore = shellInvoke<number>('plugin:store|load', { path: petSettingsStorePath });
+    petSettingsStore = loadStore(petSettingsStorePath);
     petSettingsStore.catch(() => {});
   }
   return petSettingsStore;
 }
 
 async function readStoredValue(): Promise<unknown> {
-  const rid = await openStore();
-  const answer = await shellInvoke<[unknown, boolean]>('plugin:store|get', {
-    rid,
-    key: petSettingsKey,
-  });
-  return Array.isArray(answer) && answer[1] === true ? answer[0] : undefined;
+  return (await openStore()).get(petSettingsKey);
 }
 
 async function writeStoredValue(settings: PetSettings): Promise<void> {
-  const rid = await openStore();
-  await shellInvoke('plugin:store|set', { rid, key: petSettingsKey, value: settings });
-  await shellInvoke('plugin:store|save', { rid });
+  const store = await openStore();
+  await store.set(petSettingsKey, settings);
+  await store.save();
 }
 
 export async function loadPetSettings(): Promise<PetSettings> {
-  if (!inShell()) {
+  if (!isInShell()) {
     publishPetSettings(current);
     return current;
   }
@@ -229,7 +224,7 @@ export async function loadPetSettings(): Promise<PetSettings> {
 }
 
 export async function readStoredPetSettings(): Promise<PetSettings> {
-  if (!inShell()) return current;
+  if (!isInShell()) return current;
   try {
     const stored = await readStoredValue();
     if (!stored) return current;
@@ -243,7 +238,7 @@ async function applyUpdate(patch: PetSettingsPatch): Promise<PetSettings> {
   const base = await readStoredPetSettings();
   const next = normalizePetSettings({ ...base, ...ownFields(patch) });
   publishPetSettings(next);
-  if (inShell()) {
+  if (isInShell()) {
     try {
       await writeStoredValue(next);
     } catch {
@@ -252,7 +247,7 @@ async function applyUpdate(patch: PetSettingsPatch): Promise<PetSettings> {
     // Broadcast under the lock as well, so that the windows hear the records
     // in the order in which they were stored.
     try {
-      await shellInvoke('plugin:event|emit', { event: petSettingsChangedEvent, payload: next });
+      await emit(petSettingsChangedEvent, next);
     } catch {
       // Nobody else hears of it; their next read of the store catches up.
     }
@@ -270,11 +265,11 @@ export function updatePetSettings(patch: PetSettingsPatch): Promise<PetSettings>
 export async function onPetSettingsChanged(
   callback: PetSettingsListener,
 ): Promise<() => void> {
-  if (!inShell()) return () => {};
-  let stop: (() => Promise<void>) | undefined;
+  if (!isInShell()) return () => {};
+  let stop: UnlistenFn | undefined;
   try {
-    stop = await shellListen(petSettingsChangedEvent, (payload) => {
-      const settings = normalizePetSettings(payload);
+    stop = await listen(petSettingsChangedEvent, (event) => {
+      const settings = normalizePetSettings(event?.payload);
       publishPetSettings(settings);
       callback(settings);
     });

@@ -1,7 +1,20 @@
 // The tray icon "purrbox-tray" and the two menus built from the settings
 // record: the tray menu and the cat menu (the tray menu plus pet, feed, cute).
 
-import { inShell, shellChannel, shellInvoke } from './shellPort';
+import {
+  CheckMenuItem,
+  Image,
+  Menu,
+  MenuItem,
+  PredefinedMenuItem,
+  Submenu,
+  TrayIcon,
+  Window,
+  defaultWindowIcon,
+  isInShell,
+  resolveResource,
+  type MenuItemLike,
+} from '@/shell';
 import {
   getPetSettings,
   loadPetSettings,
@@ -32,13 +45,9 @@ export interface PetMenuOptions {
   onCatAction?: (action: CatAction) => void;
 }
 
-type ItemKind = 'MenuItem' | 'Check' | 'Predefined' | 'Submenu' | 'Menu';
-type ItemRef = [number, ItemKind];
-
 /** A menu made in the shell; `close` frees it and every item inside. */
 export interface PetMenu {
-  rid: number;
-  kind: 'Menu';
+  menu: Menu;
   close(): Promise<void>;
 }
 
@@ -65,38 +74,24 @@ function chooseSettings(patch: PetSettingsPatch): Promise<unknown> {
 
 // Every item of one menu, so that the whole menu can be freed at once.
 interface Builder {
-  resources: number[];
-  channels: (() => void)[];
-  item(kind: ItemKind, options: object, onChosen?: () => void): Promise<ItemRef>;
+  made: (MenuItemLike | Menu)[];
+  keep<T extends MenuItemLike | Menu>(item: T): T;
 }
 
 function newBuilder(): Builder {
   const builder: Builder = {
-    resources: [],
-    channels: [],
-    async item(kind, options, onChosen) {
-      const channel = shellChannel(() => {
-        onChosen?.();
-      });
-      builder.channels.push(channel.drop);
-      const [rid] = await shellInvoke<[number, string]>('plugin:menu|new', {
-        kind,
-        options,
-        handler: channel.id,
-      });
-      builder.resources.push(rid);
-      return [rid, kind];
+    made: [],
+    keep(item) {
+      builder.made.push(item);
+      return item;
     },
   };
   return builder;
 }
 
 async function releaseBuilder(builder: Builder): Promise<void> {
-  for (const drop of builder.channels.splice(0)) drop();
-  const rids = builder.resources.splice(0).reverse();
-  await Promise.all(
-    rids.map((rid) => shellInvoke('plugin:resources|close', { rid }).catch(() => {})),
-  );
+  const items = builder.made.splice(0).reverse();
+  await Promise.all(items.map((item) => item.close().catch(() => {})));
 }
 
 async function choiceSubmenu(
@@ -106,22 +101,33 @@ async function choiceSubmenu(
   choices: readonly number[],
   value: number,
   field: 'scale' | 'opacity',
-): Promise<ItemRef> {
-  const items: ItemRef[] = [];
+): Promise<Submenu> {
+  const items: MenuItemLike[] = [];
   for (const choice of choices) {
     items.push(
-      await b.item(
-        'Check',
-        { id: `${prefix}${choice}`, text: `${choice}%`, checked: Math.round(value) === choice },
-        () => void chooseSettings({ [field]: choice }),
+      b.keep(
+        await CheckMenuItem.new({
+          id: `${prefix}${choice}`,
+          text: `${choice}%`,
+          checked: Math.round(value) === choice,
+          action: () => void chooseSettings({ [field]: choice }),
+        }),
       ),
     );
   }
-  return b.item('Submenu', { text, items });
+  return b.keep(await Submenu.new({ text, items }));
 }
 
-function separator(b: Builder): Promise<ItemRef> {
-  return b.item('Predefined', { item: 'Separator' });
+async function separator(b: Builder): Promise<PredefinedMenuItem> {
+  return b.keep(await PredefinedMenuItem.new({ item: 'Separator' }));
+}
+
+async function item(b: Builder, id: string, text: string, action: () => void): Promise<MenuItem> {
+  return b.keep(await MenuItem.new({ id, text, action }));
+}
+
+async function check(b: Builder, id: string, text: string, checked: boolean, action: () => void): Promise<CheckMenuItem> {
+  return b.keep(await CheckMenuItem.new({ id, text, checked, action }));
 }
 
 export async function buildPetMenu(options: PetMenuOptions = {}): Promise<PetMenu> {
@@ -130,65 +136,54 @@ export async function buildPetMenu(options: PetMenuOptions = {}): Promise<PetMen
   const s = getPetSettings();
   const b = newBuilder();
   try {
-    const items: ItemRef[] = [];
+    const items: MenuItemLike[] = [];
     items.push(
-      await b.item('MenuItem', { id: 'preferences', text: '偏好设置…' }, () => {
+      await item(b, 'preferences', '偏好设置…', () => {
         void openPreferenceWindow();
       }),
     );
     items.push(
-      await b.item(
-        'MenuItem',
-        { id: 'toggle-visible', text: s.visible ? '隐藏猫咪' : '显示猫咪' },
-        () => {
-          const visible = !getPetSettings().visible;
-          void (async () => {
-            await chooseSettings({ visible });
-            await setPetWindowVisible(visible);
-          })();
-        },
-      ),
+      await item(b, 'toggle-visible', s.visible ? '隐藏猫咪' : '显示猫咪', () => {
+        const visible = !getPetSettings().visible;
+        void (async () => {
+          await chooseSettings({ visible });
+          await setPetWindowVisible(visible);
+        })();
+      }),
     );
     items.push(await separator(b));
     items.push(
-      await b.item(
-        'Check',
-        { id: 'pass-through', text: '鼠标穿透', checked: Boolean(s.passThrough) },
-        () => void chooseSettings({ passThrough: !getPetSettings().passThrough }),
-      ),
+      await check(b, 'pass-through', '鼠标穿透', Boolean(s.passThrough), () => {
+        void chooseSettings({ passThrough: !getPetSettings().passThrough });
+      }),
     );
     items.push(
-      await b.item(
-        'Check',
-        { id: 'always-on-top', text: '始终置顶', checked: Boolean(s.alwaysOnTop) },
-        () => void chooseSettings({ alwaysOnTop: !getPetSettings().alwaysOnTop }),
-      ),
+      await check(b, 'always-on-top', '始终置顶', Boolean(s.alwaysOnTop), () => {
+        void chooseSettings({ alwaysOnTop: !getPetSettings().alwaysOnTop });
+      }),
     );
     items.push(await choiceSubmenu(b, '窗口大小', 'scale-', scaleChoices, s.scale, 'scale'));
-    items.push(
-      await choiceSubmenu(b, '不透明度', 'opacity-', opacityChoices, s.opacity, 'opacity'),
-    );
+    items.push(await choiceSubmenu(b, '不透明度', 'opacity-', opacityChoices, s.opacity, 'opacity'));
     if (includeCatActions) {
       items.push(await separator(b));
-      const cat = (id: CatAction, text: string) =>
-        b.item('MenuItem', { id, text }, () => onCatAction?.(id));
+      const cat = (id: CatAction, text: string) => item(b, id, text, () => onCatAction?.(id));
       items.push(await cat('pet', '摸摸'));
       items.push(await cat('feed', '喂食'));
       items.push(await cat('cute', '撒娇'));
     }
     items.push(await separator(b));
     items.push(
-      await b.item('MenuItem', { id: 'feedback', text: '意见反馈（测试版）…' }, () => {
+      await item(b, 'feedback', '意见反馈（测试版）…', () => {
         void openPreferenceWindow({ feedback: true });
       }),
     );
     items.push(
-      await b.item('MenuItem', { id: 'quit', text: '退出 PurrBox' }, () => {
+      await item(b, 'quit', '退出 PurrBox', () => {
         void quitApp();
       }),
     );
-    const [rid] = await b.item('Menu', { items });
-    return { rid, kind: 'Menu', close: () => releaseBuilder(b) };
+    const menu = b.keep(await Menu.new({ items }));
+    return { menu, close: () => releaseBuilder(b) };
   } catch (err) {
     await releaseBuilder(b);
     throw err;
@@ -198,16 +193,15 @@ export async function buildPetMenu(options: PetMenuOptions = {}): Promise<PetMen
 export async function popupCatMenu(options: PetMenuOptions = {}): Promise<void> {
   const s = getPetSettings();
   const menu = await buildPetMenu(options);
-  const label = currentWindowLabel();
-  const setOnTop = (value: boolean) =>
-    shellInvoke('plugin:window|set_always_on_top', { label, value }).catch(() => {});
+  const here = new Window(currentWindowLabel());
+  const setOnTop = (value: boolean) => here.setAlwaysOnTop(value).catch(() => {});
   let release!: () => void;
   popupDone = new Promise<void>((resolve) => {
     release = resolve;
   });
   try {
     if (s.alwaysOnTop === true) await setOnTop(false);
-    await shellInvoke('plugin:menu|popup', { rid: menu.rid, kind: 'Menu', window: null, at: null });
+    await menu.menu.popup();
   } finally {
     if (s.alwaysOnTop === true) await setOnTop(true);
     release();
@@ -218,20 +212,16 @@ export async function popupCatMenu(options: PetMenuOptions = {}): Promise<void> 
 
 // ---- tray icon -------------------------------------------------------------------------
 
-export async function loadTrayIcon(): Promise<number> {
+export async function loadTrayIcon(): Promise<Image> {
   try {
-    const icon = await shellInvoke<number | null>('plugin:app|default_window_icon');
-    if (typeof icon === 'number') return icon;
+    const icon = await defaultWindowIcon();
+    if (icon) return icon;
   } catch {
     // Try the files.
   }
   for (const file of trayIconFiles) {
     try {
-      const path = await shellInvoke<string>('plugin:path|resolve_directory', {
-        directory: 'Resource',
-        path: file,
-      });
-      return await shellInvoke<number>('plugin:image|from_path', { path });
+      return await Image.fromPath(await resolveResource(file));
     } catch {
       // Next one.
     }
@@ -239,9 +229,8 @@ export async function loadTrayIcon(): Promise<number> {
   throw new Error('Unable to load tray icon');
 }
 
-async function findTray(): Promise<number | undefined> {
-  const rid = await shellInvoke<number | null>('plugin:tray|get_by_id', { id: trayId });
-  return typeof rid === 'number' ? rid : undefined;
+async function findTray(): Promise<TrayIcon | undefined> {
+  return (await TrayIcon.getById(trayId)) ?? undefined;
 }
 
 async function trayTooltip(): Promise<string> {
@@ -254,9 +243,9 @@ async function trayTooltip(): Promise<string> {
 // The tray menu set on the icon by this page, freed when replaced.
 let trayMenu: PetMenu | undefined;
 
-async function setTrayMenu(rid: number, menu: PetMenu): Promise<void> {
+async function setTrayMenu(tray: TrayIcon, menu: PetMenu): Promise<void> {
   try {
-    await shellInvoke('plugin:tray|set_menu', { rid, menu: [menu.rid, menu.kind] });
+    await tray.setMenu(menu.menu);
   } catch (err) {
     await menu.close();
     throw err;
@@ -267,17 +256,17 @@ async function setTrayMenu(rid: number, menu: PetMenu): Promise<void> {
 }
 
 export async function refreshTrayMenu(): Promise<void> {
-  const rid = await findTray();
-  if (rid === undefined) return;
+  const tray = await findTray();
+  if (tray === undefined) return;
   const menu = await buildPetMenu({ includeCatActions: false });
-  await setTrayMenu(rid, menu);
+  await setTrayMenu(tray, menu);
 }
 
 export async function applyTrayVisibility(visible: boolean): Promise<void> {
-  if (!inShell()) return;
-  const rid = await findTray();
-  if (rid === undefined) return;
-  await shellInvoke('plugin:tray|set_visible', { rid, visible });
+  if (!isInShell()) return;
+  const tray = await findTray();
+  if (tray === undefined) return;
+  await tray.setVisible(visible);
 }
 
 export async function createOrRefreshTray(): Promise<void> {
@@ -286,11 +275,10 @@ export async function createOrRefreshTray(): Promise<void> {
   const existing = await findTray();
   if (existing !== undefined) {
     await refreshTrayMenu();
-    await shellInvoke('plugin:tray|set_visible', { rid: existing, visible: s.trayVisible });
-    await shellInvoke('plugin:tray|set_tooltip', { rid: existing, tooltip: await trayTooltip() });
+    await existing.setVisible(s.trayVisible);
+    await existing.setTooltip(await trayTooltip());
     try {
-      const icon = await loadTrayIcon();
-      await shellInvoke('plugin:tray|set_icon', { rid: existing, icon });
+      await existing.setIcon(await loadTrayIcon());
     } catch {
       // The tray keeps the icon it has.
     }
@@ -298,20 +286,10 @@ export async function createOrRefreshTray(): Promise<void> {
   }
   const tooltip = await trayTooltip();
   const menu = await buildPetMenu({ includeCatActions: false });
-  let rid: number;
+  let tray: TrayIcon;
   try {
     const icon = await loadTrayIcon();
-    const channel = shellChannel(() => {});
-    [rid] = await shellInvoke<[number, string]>('plugin:tray|new', {
-      options: {
-        id: trayId,
-        icon,
-        menu: [menu.rid, menu.kind],
-        tooltip,
-        showMenuOnLeftClick: true,
-      },
-      handler: channel.id,
-    });
+    tray = await TrayIcon.new({ id: trayId, icon, menu: menu.menu, tooltip, showMenuOnLeftClick: true });
   } catch (err) {
     await menu.close();
     throw err;
@@ -319,7 +297,7 @@ export async function createOrRefreshTray(): Promise<void> {
   const old = trayMenu;
   trayMenu = menu;
   await old?.close();
-  await shellInvoke('plugin:tray|set_visible', { rid, visible: s.trayVisible });
+  await tray.setVisible(s.trayVisible);
 }
 
 let traySetUp = false;
@@ -339,7 +317,7 @@ export function scheduleTrayRefresh(): void {
 }
 
 export function initTray(): Promise<void> {
-  if (!inShell() || traySetUp) return Promise.resolve();
+  if (!isInShell() || traySetUp) return Promise.resolve();
   if (pendingSetUp) return pendingSetUp;
   pendingSetUp = (async () => {
     try {

@@ -9,10 +9,22 @@ export interface ShellGlobal {
 
 type ShellWindow = { __PURRBOX_SHELL__?: ShellGlobal };
 
-/** The global the shell injected into this page, if any. Read at every call, never cached. */
-export function shellGlobal(): ShellGlobal | undefined {
+function injectedGlobal(): ShellGlobal | undefined {
   if (typeof window === 'undefined') return undefined;
   return (window as unknown as ShellWindow).__PURRBOX_SHELL__;
+}
+
+// Bound once, when this module loads: the shell injects its global before any page script runs,
+// so a page keeps the shell it was born with. Unit tests load fresh copies of the modules to run
+// the two windows' pages side by side in one process, each bound to its own global.
+const bornWith = injectedGlobal();
+
+/**
+ * The shell of this page: the one it was born with, else (a global installed after this module
+ * loaded, as the bridge's own tests do) whatever is installed now.
+ */
+export function shellGlobal(): ShellGlobal | undefined {
+  return bornWith ?? injectedGlobal();
 }
 
 export function isInShell(): boolean {
@@ -34,7 +46,24 @@ export function requireShell(): ShellGlobal {
 
 /** This window's label, or undefined outside the shell. */
 export function currentLabel(): string | undefined {
-  return shellGlobal()?.label;
+  const label: unknown = shellGlobal()?.label;
+  return typeof label === 'string' ? label : undefined;
+}
+
+/**
+ * The common rule for native calls made by pages: skipped outside the shell, and a failure is
+ * swallowed; either way the answer is `fallback` (undefined when not given). Calls whose failure
+ * the caller must see (launch at login, the app's name and version) use the plain functions.
+ */
+export function tryInShell<T>(call: () => Promise<T>): Promise<T | undefined>;
+export function tryInShell<T, F>(call: () => Promise<T>, fallback: F): Promise<T | F>;
+export async function tryInShell<T, F>(call: () => Promise<T>, fallback?: F): Promise<T | F | undefined> {
+  if (!isInShell()) return fallback;
+  try {
+    return await call();
+  } catch {
+    return fallback;
+  }
 }
 
 export type InvokeArgs = Record<string, unknown>;

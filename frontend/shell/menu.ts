@@ -54,10 +54,11 @@ async function create(
   kind: ItemKind,
   options: Record<string, unknown>,
   action?: (id: string) => void,
-): Promise<[number, string]> {
+): Promise<[number, string, Channel<string>]> {
   const handler = new Channel<string>((id) => action?.(id));
   try {
-    return await invoke<[number, string]>('plugin:menu|new', { kind, options, handler: handler.id });
+    const [rid, id] = await invoke<[number, string]>('plugin:menu|new', { kind, options, handler: handler.id });
+    return [rid, id, handler];
   } catch (err) {
     handler.close();
     throw err;
@@ -67,9 +68,17 @@ async function create(
 abstract class MenuItemBase extends Resource {
   abstract readonly kind: ItemKind;
   readonly id: string;
-  constructor(rid: number, id: string) {
+  // The channel of an item made here, dropped with the item.
+  private readonly handler: Channel<string> | undefined;
+  constructor(rid: number, id: string, handler?: Channel<string>) {
     super(rid);
     this.id = id;
+    this.handler = handler;
+  }
+  /** Frees the item in the shell (a menu's items stay) and stops its action. */
+  override close(): Promise<void> {
+    this.handler?.close();
+    return super.close();
   }
   protected call<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
     return invoke<T>(`plugin:menu|${command}`, { rid: this.rid, kind: this.kind, ...args });
@@ -110,8 +119,8 @@ function itemOptions(o: MenuItemOptions): Record<string, unknown> {
 export class MenuItem extends TextItem {
   readonly kind = 'MenuItem' as const;
   static async new(options: MenuItemOptions): Promise<MenuItem> {
-    const [rid, id] = await create('MenuItem', itemOptions(options), options.action);
-    return new MenuItem(rid, id);
+    const [rid, id, handler] = await create('MenuItem', itemOptions(options), options.action);
+    return new MenuItem(rid, id, handler);
   }
   async setAccelerator(accelerator: string | null): Promise<void> {
     await this.call('set_accelerator', { accelerator });
@@ -125,12 +134,12 @@ export interface CheckMenuItemOptions extends MenuItemOptions {
 export class CheckMenuItem extends TextItem {
   readonly kind = 'Check' as const;
   static async new(options: CheckMenuItemOptions): Promise<CheckMenuItem> {
-    const [rid, id] = await create(
+    const [rid, id, handler] = await create(
       'Check',
       { ...itemOptions(options), checked: options.checked ?? false },
       options.action,
     );
-    return new CheckMenuItem(rid, id);
+    return new CheckMenuItem(rid, id, handler);
   }
   isChecked(): Promise<boolean> {
     return this.call<boolean>('is_checked');
@@ -153,8 +162,8 @@ export class PredefinedMenuItem extends MenuItemBase {
   static async new(options: PredefinedMenuItemOptions): Promise<PredefinedMenuItem> {
     const wire: Record<string, unknown> = { item: options.item };
     if (options.text !== undefined) wire.text = options.text;
-    const [rid, id] = await create('Predefined', wire);
-    return new PredefinedMenuItem(rid, id);
+    const [rid, id, handler] = await create('Predefined', wire);
+    return new PredefinedMenuItem(rid, id, handler);
   }
   text(): Promise<string> {
     return this.call<string>('text');
@@ -207,8 +216,8 @@ export class Submenu extends ItemContainer {
     const wire: Record<string, unknown> = { text: options.text, items: (options.items ?? []).map(pair) };
     if (options.id !== undefined) wire.id = options.id;
     if (options.enabled !== undefined) wire.enabled = options.enabled;
-    const [rid, id] = await create('Submenu', wire);
-    return new Submenu(rid, id);
+    const [rid, id, handler] = await create('Submenu', wire);
+    return new Submenu(rid, id, handler);
   }
   text(): Promise<string> {
     return this.call<string>('text');
@@ -237,8 +246,8 @@ export class Menu extends ItemContainer {
   static async new(options: MenuOptions = {}): Promise<Menu> {
     const wire: Record<string, unknown> = { items: (options.items ?? []).map(pair) };
     if (options.id !== undefined) wire.id = options.id;
-    const [rid, id] = await create('Menu', wire);
-    return new Menu(rid, id);
+    const [rid, id, handler] = await create('Menu', wire);
+    return new Menu(rid, id, handler);
   }
   static async default(): Promise<Menu> {
     const [rid, id] = await invoke<[number, string]>('plugin:menu|create_default');

@@ -15,6 +15,10 @@ import {
 
 export { LogicalPosition, LogicalSize, PhysicalPosition, PhysicalSize } from './dpi';
 
+/** The two windows the configuration makes. */
+export const mainWindowLabel = 'main';
+export const preferenceWindowLabel = 'preference';
+
 interface WirePosition {
   x: number;
   y: number;

@@ -1,4 +1,4 @@
-import { isInShell, shellWindowLabel } from '@/core/isInShell';
+import { currentLabel, isInShell } from '@/shell/core';
 
 export type HomePath = '/' | '/preference';
 
@@ -12,7 +12,7 @@ const loadPath = typeof location === 'undefined' ? '/' : location.pathname;
  * so guards, log-in and the error pages send a window home through this.
  */
 export function windowHomePath(): HomePath {
-  if (isInShell()) return shellWindowLabel() === 'preference' ? '/preference' : '/';
+  if (isInShell()) return currentLabel() === 'preference' ? '/preference' : '/';
   if (typeof document !== 'undefined') {
     const body = document.body.classList;
     if (body.contains('preference-window')) return '/preference';

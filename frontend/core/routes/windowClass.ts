@@ -1,4 +1,4 @@
-import { isInShell } from '@/core/isInShell';
+import { isInShell } from '@/shell/core';
 
 export const PET_WINDOW_CLASS = 'pet-window';
 export const PREFERENCE_WINDOW_CLASS = 'preference-window';

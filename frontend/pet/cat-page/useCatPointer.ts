@@ -2,7 +2,7 @@
 // positions in page pixels; the shell takes window positions in physical pixels.
 
 import { useCallback, useRef, type MouseEvent, type PointerEvent } from 'react';
-import { inShell, shellInvoke } from '../shellPort';
+import { PhysicalPosition, Window, isInShell } from '@/shell';
 import { currentWindowLabel, getPetWindowPosition, keepPetInScreen } from '../petWindow';
 import { popupCatMenu, type CatAction } from '../tray';
 import type { PetPosition, PetSettings, PetSettingsPatch } from '../settings';
@@ -53,8 +53,8 @@ export function useCatPointer(options: CatPointerOptions) {
       moved: false,
     };
     drag.current = record;
-    if (!inShell()) return;
-    shellInvoke('plugin:window|outer_position', { label: currentWindowLabel() }).then(
+    if (!isInShell()) return;
+    new Window(currentWindowLabel()).outerPosition().then(
       (pos) => {
         if (drag.current === record && isPosition(pos)) record.winStart = { x: pos.x, y: pos.y };
       },
@@ -71,14 +71,11 @@ export function useCatPointer(options: CatPointerOptions) {
       record.dragging = true;
       record.moved = true;
     }
-    if (!record.dragging || !inShell() || !record.winStart) return;
+    if (!record.dragging || !isInShell() || !record.winStart) return;
     const ratio = window.devicePixelRatio || 1;
     const x = Math.round(record.winStart.x + dx * ratio);
     const y = Math.round(record.winStart.y + dy * ratio);
-    lastMove.current = shellInvoke('plugin:window|set_position', {
-      label: currentWindowLabel(),
-      value: { Physical: { x, y } },
-    }).catch(() => {});
+    lastMove.current = new Window(currentWindowLabel()).setPosition(new PhysicalPosition(x, y)).catch(() => {});
   }, []);
 
   const onPointerEnd = useCallback((event: PointerEvent<HTMLElement>) => {
@@ -104,7 +101,7 @@ export function useCatPointer(options: CatPointerOptions) {
 
   const onContextMenu = useCallback((event: MouseEvent<HTMLElement>) => {
     event.preventDefault();
-    if (latest.current.passThrough || !inShell()) return;
+    if (latest.current.passThrough || !isInShell()) return;
     void popupCatMenu({ onCatAction: (action) => latest.current.onCatAction(action) });
   }, []);
 

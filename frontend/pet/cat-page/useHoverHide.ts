@@ -3,7 +3,7 @@
 // window, letting input through to what lies below.
 
 import { useEffect, useRef, useState } from 'react';
-import { inShell, shellInvoke } from '../shellPort';
+import { Window, isInShell } from '@/shell';
 import { currentWindowLabel, setPetHoverHidden, setPetIgnoreCursor } from '../petWindow';
 
 export const hoverCheckInterval = 50;
@@ -11,22 +11,9 @@ export const hoverCheckInterval = 50;
 /** The longest delay a timer holds (about 24.8 days); a longer one would fire at once. */
 export const longestTimerDelay = 2 ** 31 - 1;
 
-interface Point {
-  x: number;
-  y: number;
-}
-interface Extent {
-  width: number;
-  height: number;
-}
-
 async function pointerInsideWindow(): Promise<boolean> {
-  const label = currentWindowLabel();
-  const [cursor, pos, size] = await Promise.all([
-    shellInvoke<Point>('plugin:window|cursor_position', { label }),
-    shellInvoke<Point>('plugin:window|outer_position', { label }),
-    shellInvoke<Extent>('plugin:window|outer_size', { label }),
-  ]);
+  const here = new Window(currentWindowLabel());
+  const [cursor, pos, size] = await Promise.all([here.cursorPosition(), here.outerPosition(), here.outerSize()]);
   return (
     pos.x <= cursor.x && cursor.x < pos.x + size.width && pos.y <= cursor.y && cursor.y < pos.y + size.height
   );
@@ -37,7 +24,7 @@ export function useHoverHide(hideOnHover: boolean, delaySeconds: number, passThr
   const [hidden, setHidden] = useState(false);
   const passThroughRef = useRef(passThrough);
   passThroughRef.current = passThrough;
-  const active = hideOnHover && inShell();
+  const active = hideOnHover && isInShell();
 
   // Off (or outside the shell): the flag stays clear and click-through follows the setting.
   useEffect(() => {

@@ -2,7 +2,7 @@
 // shell global (or to none: a page outside the shell).
 
 import { vi } from 'vitest';
-import type { ShellGlobal } from '../shellPort';
+import type { ShellGlobal } from '@/shell';
 
 export async function loadPetPage(shell?: ShellGlobal) {
   vi.resetModules();
