@@ -2,7 +2,7 @@
 
 import { useCallback, useRef, useState } from 'react';
 import { SupportService, type AppRelease } from '@/core/api';
-import { isInShell } from '@/core/isInShell';
+import { isInShell } from '@/shell';
 import { compiledVersion, releaseCheckIntervalMs, releaseVersion } from './release';
 
 export interface ReleaseCheck {

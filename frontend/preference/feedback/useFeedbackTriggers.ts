@@ -3,7 +3,7 @@
 // Each only opens: an open dialog stays open with its text.
 
 import { useEffect, useRef } from 'react';
-import { isInShell } from '@/core/isInShell';
+import { isInShell } from '@/shell';
 import { listen } from '@/shell/event';
 
 export const openFeedbackEvent = 'purrbox-open-feedback';
