@@ -15,6 +15,7 @@ import { useAutostart } from './useAutostart';
 import { usePreferenceWindow } from './usePreferenceWindow';
 import { AboutSection, UpdateDialog, useCopyInfo, useReleaseCheck } from './about';
 import { FeedbackDialog, useFeedbackTriggers } from './feedback';
+import { ProfilePanel } from './profile/ProfilePanel';
 import { CreditsLedger } from '@/catalogue/ledger';
 import { CatSettings } from './settings/CatSettings';
 import { GeneralSettings } from './settings/GeneralSettings';
@@ -63,6 +64,7 @@ export function PreferencePage() {
   let content = null;
   switch (activeSection) {
     case 'profile':
+      content = <ProfilePanel lang={language} />;
       break;
     case 'backpack':
       break;
