@@ -1,17 +1,8 @@
-// Paging of the two cat lists: 8 a page, the next offset is what has been served so far.
+// The backpack's pages: loaded cats, and the held answer of a server that ignores `limit`.
 
-import type { Cat } from '@/core/api';
-import type { CatPage } from './records';
+import { catPageSize, type Cat, type PagedList } from '@/core/api';
 
-export const CAT_PAGE_SIZE = 8;
-
-/** The next `skip`, or undefined at the end: an empty page, or as many served as the last `count`. */
-export function nextCatPageParam(lastPage: CatPage, allPages: readonly CatPage[]): number | undefined {
-  if (lastPage.served === 0) return undefined;
-  const served = allPages.reduce((sum, page) => sum + page.served, 0);
-  if (lastPage.count !== undefined && served >= lastPage.count) return undefined;
-  return served;
-}
+type CatPage = PagedList<Cat>;
 
 /** The cats of all loaded pages in order, each id once (offset pages shift as cats are added). */
 export function loadedCats(data: { pages: readonly CatPage[] } | undefined): Cat[] {
@@ -43,24 +34,24 @@ interface Held {
  */
 export function createOwnCatsPager() {
   let held: Held | null = null;
-  const slice = (cats: Cat[], skip: number) => cats.slice(skip, skip + CAT_PAGE_SIZE);
+  const slice = (cats: Cat[], skip: number) => cats.slice(skip, skip + catPageSize);
 
   return {
     held: (): Held | null => held,
     async page(key: string, skip: number, ask: (skip: number) => Promise<CatPage>): Promise<CatPage> {
       if (skip > 0 && held && held.key === key) {
         const data = slice(held.cats, skip);
-        return { data, served: data.length, count: held.cats.length };
+        return { data, count: held.cats.length };
       }
       const answer = await ask(skip);
-      if (answer.data.length <= CAT_PAGE_SIZE) {
+      if (answer.data.length <= catPageSize) {
         held = null;
         return answer;
       }
       held = { key, cats: answer.data };
       const data = slice(answer.data, skip);
       const count = answer.count ? answer.count : answer.data.length;
-      return { data, served: data.length, count };
+      return { data, count };
     },
   };
 }

@@ -1,9 +1,9 @@
 // Generation tasks: the latest per cat, what keeps the poll going, and finished-task detection.
 
-import type { CatTask } from '@/core/api';
-import type { TaskList } from './records';
+import type { CatTask, PagedList } from '@/core/api';
 
-export const TASK_LIST_LIMIT = 20;
+type TaskList = PagedList<CatTask>;
+
 export const TASK_POLL_MS = 2500;
 export const BACKPACK_REFRESH_MS = 8000;
 
@@ -28,7 +28,7 @@ export function anyLatestTaskRunning(latest: ReadonlyMap<string, CatTask>): bool
 }
 
 /** The poll runs while any task of the last answer, not only the latest per cat, is unfinished. */
-export function taskPollInterval(list: TaskList | undefined): number | false {
+export function taskPollInterval(list: Pick<TaskList, 'data'> | undefined): number | false {
   return list?.data.some(isUnfinished) ? TASK_POLL_MS : false;
 }
 

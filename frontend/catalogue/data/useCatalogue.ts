@@ -12,24 +12,34 @@ import {
   type InfiniteData,
   type UseInfiniteQueryResult,
 } from '@tanstack/react-query';
-import { ApiError, CatsService, showApiError, type Cat, type CatTask, type CreditsSummary } from '@/core/api';
+import {
+  ApiError,
+  CatsService,
+  creditsQuery,
+  defaultCatsQuery,
+  hasToken,
+  marketCatsQuery,
+  myCatTasksKey,
+  myCatTasksQuery,
+  myCatsQuery,
+  orderedTask,
+  readCatPage,
+  refresh,
+  refreshPlans,
+  showApiError,
+  type Cat,
+  type CatTask,
+  type CreditsSummary,
+  type PagedList,
+} from '@/core/api';
 import { translate, type TextKey } from '@/core/i18n';
 import { readStoredToken, subscribeAccessToken } from '@/core/session';
 import { showErrorToast, showSuccessToast } from '@/core/toast';
 import type { PetSettings, PetSettingsPatch } from '@/pet/settings';
 import { desktopPatchFor, desktopSyncPatch, readyForDesktop } from './desktop';
 import { mergeCatLists } from './merge';
-import { createOwnCatsPager, loadedCats } from './paging';
-import {
-  creditsQuery,
-  defaultCatsQuery,
-  marketCatsQuery,
-  myCatTasksQuery,
-  myCatsQuery,
-  refreshKeys,
-} from './queries';
-import { gifCost, knownBalance, orderedTask, type CatPage, type TaskList } from './records';
-import { refreshInTurn, refreshQueries, refreshTogether } from './refresh';
+import { createOwnCatsPager, heldKey, loadedCats } from './paging';
+import { gifCost, knownBalance } from './credits';
 import {
   BACKPACK_REFRESH_MS,
   anyLatestTaskRunning,
@@ -100,7 +110,7 @@ function useLatest<T>(value: T) {
 }
 
 /** One next-page request at a time: the library's fetching state plus the page's own flag. */
-function useLoadMore(query: UseInfiniteQueryResult<InfiniteData<CatPage, unknown>>) {
+function useLoadMore(query: UseInfiniteQueryResult<InfiniteData<PagedList<Cat>, unknown>>) {
   const [inFlight, setInFlight] = useState(false);
   const flag = useRef(false);
   const latest = useLatest(query);
@@ -124,7 +134,7 @@ export function useCatalogue(options: CatalogueOptions) {
   const { activeSection, settings } = options;
   const client = useQueryClient();
   const token = useSessionToken();
-  const loggedIn = !!token;
+  const loggedIn = hasToken(token);
   const inCatalogue = isCatalogueSection(activeSection);
   const latestOptions = useLatest(options);
   const tr = (key: TextKey) => translate(latestOptions.current.settings.language, key);
@@ -144,7 +154,11 @@ export function useCatalogue(options: CatalogueOptions) {
   const defaultCats = useQuery({ ...defaultCatsQuery(), enabled: inCatalogue });
   const credits = useQuery({ ...creditsQuery(token), enabled: loggedIn && (inCatalogue || shopOpen) });
   const myCats = useInfiniteQuery({
-    ...myCatsQuery(token, ownSearch, pager),
+    ...myCatsQuery(token, ownSearch, (request) =>
+      pager.page(heldKey(token, ownSearch), request.skip, async (skip) =>
+        readCatPage(await CatsService.listMyCats({ ...request, skip })),
+      ),
+    ),
     enabled: loggedIn && activeSection === 'backpack',
   });
   const marketCats = useInfiniteQuery({
@@ -173,16 +187,12 @@ export function useCatalogue(options: CatalogueOptions) {
     return client.getQueryCache().subscribe((event) => {
       if (event.type !== 'updated' || event.action.type !== 'success') return;
       const key = event.query.queryKey;
-      if (key.length !== 2 || key[0] !== 'myCatTasks' || key[1] !== token) return;
-      const list = event.action.data as TaskList | undefined;
+      const own = myCatTasksKey(token);
+      if (key.length !== own.length || key[0] !== own[0] || key[1] !== own[1]) return;
+      const list = event.action.data as PagedList<CatTask> | undefined;
       if (!list || !Array.isArray(list.data)) return;
       if (!noteTaskStatuses(list.data, taskStatusSeen.current)) return;
-      void refreshTogether(client, [
-        refreshKeys.myCats(token),
-        refreshKeys.credits(token),
-        refreshKeys.creditsLedger(token),
-        refreshKeys.currentUser(),
-      ]);
+      void refresh(client, refreshPlans.afterTaskFinished(token));
     });
   }, [client, token]);
 
@@ -190,7 +200,7 @@ export function useCatalogue(options: CatalogueOptions) {
   const backpackRefresh = loggedIn && anyTaskRunning && activeSection === 'backpack';
   useEffect(() => {
     if (!backpackRefresh) return;
-    const timer = setInterval(() => void refreshQueries(client, refreshKeys.myCats(token)), BACKPACK_REFRESH_MS);
+    const timer = setInterval(() => void refresh(client, refreshPlans.afterMyCatsChange(token)), BACKPACK_REFRESH_MS);
     return () => clearInterval(timer);
   }, [backpackRefresh, client, token]);
 
@@ -200,7 +210,7 @@ export function useCatalogue(options: CatalogueOptions) {
     onSuccess: async (_cat, { catId }) => {
       showSuccessToast(tr('catNameSaved'));
       latestOptions.current.onCatRenamed?.(catId);
-      await refreshQueries(client, refreshKeys.myCats(token));
+      await refresh(client, refreshPlans.afterMyCatsChange(token));
     },
     onError: (error) => showApiError(showErrorToast, error),
   });
@@ -210,7 +220,7 @@ export function useCatalogue(options: CatalogueOptions) {
     onSuccess: async (_answer, catId) => {
       showSuccessToast(tr('purchaseSuccess'));
       latestOptions.current.onCatPurchased?.(catId);
-      await refreshInTurn(client, [refreshKeys.myCats(token), refreshKeys.marketCats(token)]);
+      await refresh(client, refreshPlans.afterPurchase(token));
     },
     onError: (error) => showApiError(showErrorToast, error),
   });
@@ -221,11 +231,11 @@ export function useCatalogue(options: CatalogueOptions) {
       await latestOptions.current.updateSettings(patch);
       setChosenHere((n) => n + 1);
       // The desktop has changed already when this fails: its toast, no success toast.
-      if (latestOwn.current.token && !cat.is_public) await CatsService.setMainCat({ catId: cat.id });
+      if (hasToken(latestOwn.current.token) && !cat.is_public) await CatsService.setMainCat({ catId: cat.id });
     },
     onSuccess: async () => {
       showSuccessToast(tr('mainCatSaved'));
-      if (token) await refreshQueries(client, refreshKeys.myCats(token));
+      if (hasToken(token)) await refresh(client, refreshPlans.afterMyCatsChange(token));
     },
     onError: (error) => showApiError(showErrorToast, error),
   });
@@ -241,14 +251,9 @@ export function useCatalogue(options: CatalogueOptions) {
       showSuccessToast(tr('animateStarted'));
       const task = orderedTask(answer);
       if (task) {
-        client.setQueryData<TaskList>(myCatTasksQuery(token).queryKey, (cached) => withTaskAtHead(cached, task));
+        client.setQueryData<PagedList<CatTask>>(myCatTasksKey(token), (cached) => withTaskAtHead(cached, task));
       }
-      await refreshInTurn(client, [
-        refreshKeys.myCatTasks(token),
-        refreshKeys.credits(token),
-        refreshKeys.creditsLedger(token),
-        refreshKeys.currentUser(),
-      ]);
+      await refresh(client, refreshPlans.afterAnimateOrder(token));
     },
     onError: (error) => {
       if (error instanceof ApiError && error.status === 402) {

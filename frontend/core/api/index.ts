@@ -26,3 +26,4 @@ export {
 export { apiErrorKeys, apiErrorMessage, showApiError, traitFieldKeys, type ShowText } from './errors';
 export type * from './types';
 export * from './queries';
+export { MalformedAnswerError, orderedTask, readCat, readCatPage, readTask, readTaskList } from './records';

@@ -20,6 +20,7 @@ import {
   type QueryKey,
 } from '@tanstack/react-query';
 import { CatsService, CreditsService, TasksService, UsersService } from './services';
+import { readCatPage, readTaskList } from './records';
 import type { Cat, PagedList } from './types';
 
 /** The session token as the session hook reads it: none when logged out. */
@@ -85,7 +86,7 @@ export const usersQuery = () =>
 
 /** The public cats, for guests too. */
 export const defaultCatsQuery = () =>
-  queryOptions({ queryKey: defaultCatsKey(), queryFn: () => CatsService.listDefaultCats() });
+  queryOptions({ queryKey: defaultCatsKey(), queryFn: async () => readCatPage(await CatsService.listDefaultCats()) });
 
 /** The cat page's main cat; not retried. */
 export const mainCatQuery = (token: SessionToken) =>
@@ -122,7 +123,7 @@ export const myCatTasksLimit = 20;
 export const myCatTasksQuery = (token: SessionToken) =>
   queryOptions({
     queryKey: myCatTasksKey(token),
-    queryFn: () => TasksService.listMyTasks({ limit: myCatTasksLimit }),
+    queryFn: async () => readTaskList(await TasksService.listMyTasks({ limit: myCatTasksLimit })),
     enabled: hasToken(token),
   });
 
@@ -175,13 +176,13 @@ function catListOptions<K extends QueryKey>(queryKey: K, token: SessionToken, se
 export const myCatsQuery = (
   token: SessionToken,
   search: string,
-  fetchPage: CatPageFetcher = (request) => CatsService.listMyCats(request),
+  fetchPage: CatPageFetcher = async (request) => readCatPage(await CatsService.listMyCats(request)),
 ) => catListOptions(myCatsKey(token, search), token, search, fetchPage);
 
 export const marketCatsQuery = (
   token: SessionToken,
   search: string,
-  fetchPage: CatPageFetcher = (request) => CatsService.listMarketCats(request),
+  fetchPage: CatPageFetcher = async (request) => readCatPage(await CatsService.listMarketCats(request)),
 ) => catListOptions(marketCatsKey(token, search), token, search, fetchPage);
 
 // ---- refresh sequences -------------------------------------------------------------------------
@@ -195,12 +196,27 @@ export interface RefreshPlan {
   keys: readonly QueryKey[];
 }
 
+/**
+ * One key's refresh. It never cancels a running fetch of the same queries (the library's default
+ * does): a long list's refresh runs to its end and a refresh asked for meanwhile joins it; one
+ * asked for while a next page loads waits for that page, then runs, so the page is not lost.
+ */
+async function refreshKey(client: QueryClient, queryKey: QueryKey): Promise<void> {
+  const loadingMore = client
+    .getQueryCache()
+    .findAll({ queryKey })
+    .filter((query) => query.state.fetchStatus === 'fetching' && query.state.fetchMeta?.fetchMore)
+    .map((query) => query.promise?.catch(() => undefined));
+  if (loadingMore.length > 0) await Promise.all(loadingMore);
+  await client.invalidateQueries({ queryKey }, { cancelRefetch: false });
+}
+
 export async function refresh(client: QueryClient, plan: RefreshPlan): Promise<void> {
   if (plan.order === 'inTurn') {
-    for (const queryKey of plan.keys) await client.invalidateQueries({ queryKey });
+    for (const queryKey of plan.keys) await refreshKey(client, queryKey);
     return;
   }
-  await Promise.all(plan.keys.map((queryKey) => client.invalidateQueries({ queryKey })));
+  await Promise.all(plan.keys.map((queryKey) => refreshKey(client, queryKey)));
 }
 
 const inTurn = (...keys: QueryKey[]): RefreshPlan => ({ order: 'inTurn', keys });

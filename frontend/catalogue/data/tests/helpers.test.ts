@@ -2,12 +2,12 @@
 // costs, the desktop-cat sync and the answers of the wrong shape.
 
 import { describe, expect, it, vi } from 'vitest';
-import type { Cat, CatTask } from '@/core/api';
+import { nextCatPage, orderedTask, readCatPage, readTaskList, type Cat, type CatTask, type PagedList } from '@/core/api';
 import { defaultCatGifUrl } from '@/pet/catPictures';
 import { desktopPatchFor, desktopSyncPatch, readyForDesktop } from '../desktop';
 import { mergeCatLists } from '../merge';
-import { createOwnCatsPager, loadedCats, nextCatPageParam } from '../paging';
-import { creditsShort, gifCost, knownBalance, orderedTask, readCatPage, readTaskList, type CatPage } from '../records';
+import { createOwnCatsPager, loadedCats } from '../paging';
+import { creditsShort, gifCost, knownBalance } from '../credits';
 import {
   anyLatestTaskRunning,
   latestTaskByCat,
@@ -28,7 +28,8 @@ const cat = (id: string, more: Partial<Cat> = {}): Cat => ({
   ...more,
 });
 const cats = (n: number, from = 0) => Array.from({ length: n }, (_, i) => cat(`c${from + i}`));
-const page = (n: number, count?: number, from = 0): CatPage => ({ data: cats(n, from), served: n, count });
+const page = (n: number, count?: number, from = 0): PagedList<Cat> =>
+  (count === undefined ? { data: cats(n, from) } : { data: cats(n, from), count }) as PagedList<Cat>;
 const task = (id: string, cat_id: string | null, status: string): CatTask =>
   ({ id, cat_id, status, progress: 0, message: null, error: null }) as CatTask;
 const ids = (list: readonly { id: string }[]) => list.map((c) => c.id);
@@ -43,19 +44,18 @@ describe('paging', () => {
     ['no count: only an empty page ends', [page(8), page(3)], 11],
     ['no count, empty', [page(8), page(0)], undefined],
     ['count 0 with cats', [page(8, 0)], undefined],
-    ['entries without an id still move the offset', [{ data: cats(6), served: 8, count: 30 }], 8],
   ])('%s → next skip %s', (_name, pages, next) => {
-    expect(nextCatPageParam(pages[pages.length - 1], pages)).toBe(next);
+    expect(nextCatPage(pages)).toBe(next);
   });
 
   it('repeated ids over shifted pages give one entry each, in order', () => {
-    const data = { pages: [page(8, 20), { data: [cat('c7'), ...cats(3, 8)], served: 4 }] };
+    const data = { pages: [page(8, 20), { data: [cat('c7'), ...cats(3, 8)], count: 20 }] };
     expect(ids(loadedCats(data))).toEqual([...ids(cats(8)), 'c8', 'c9', 'c10']);
   });
 });
 
 describe('the held my-cats answer', () => {
-  const serving = (answers: CatPage[]) => {
+  const serving = (answers: PagedList<Cat>[]) => {
     const ask = vi.fn(async () => answers.shift() ?? page(0));
     return ask;
   };
@@ -67,7 +67,7 @@ describe('the held my-cats answer', () => {
     expect(got.map((p) => p.data.length)).toEqual([8, 8, 4]);
     expect(ids(got[2].data)).toEqual(['c16', 'c17', 'c18', 'c19']);
     expect(got.map((p) => p.count)).toEqual([20, 20, 20]);
-    expect(nextCatPageParam(got[2], got)).toBeUndefined();
+    expect(nextCatPage(got)).toBeUndefined();
     expect(ask).toHaveBeenCalledTimes(1);
   });
 
@@ -261,7 +261,9 @@ describe('answers of the wrong shape', () => {
       data: [{ id: 7 }, null, 'x', { id: '' }, { id: 'ok', name: 42, gif_url: {}, image_url: 'i', is_public: 'yes' }],
       count: '9',
     });
-    expect(p).toEqual({ data: [expect.objectContaining({ id: 'ok', name: '', gif_url: null, image_url: 'i', is_public: false })], served: 5 });
+    expect(p).toEqual({ data: [expect.objectContaining({ id: 'ok', name: '', gif_url: null, image_url: 'i', is_public: false })] });
+    // Without a number count only an empty page ends the list.
+    expect(nextCatPage([p])).toBe(1);
   });
 
   it('tasks without a text id are skipped; an unknown status stays unknown; a non-finite progress is 0', () => {
