@@ -9,8 +9,8 @@ import { ApiError, showApiError } from '@/core/api';
 import { creditsQuery, hasToken, refresh, refreshPlans } from '@/core/api/queries';
 import { translate, type TextKey } from '@/core/i18n';
 import { showErrorToast, showSuccessToast } from '@/core/toast';
-import { CreditsShopDialog } from '../shop';
-import { balanceOf, imageCostOf, isAffordable } from './affordable';
+import { CreditsShopDialog, creditsFigures } from '../shop';
+import { isAffordable } from './affordable';
 import { checkPhoto } from './photoCheck';
 import { afterCreated, sendCreateCat } from './requests';
 import {
@@ -89,8 +89,7 @@ export function CreateCatDialog({ open, lang, token, onClose }: CreateCatDialogP
   const picker = useRef<HTMLInputElement>(null);
 
   const credits = useQuery({ ...creditsQuery(token), enabled: open && hasToken(token) });
-  const balance = balanceOf(credits.data);
-  const cost = imageCostOf(credits.data);
+  const { balance, imageCost: cost } = creditsFigures(credits.data);
   const affordable = isAffordable(balance, cost);
 
   // One object URL per chosen photo, released when the photo changes or the dialog goes.
@@ -233,7 +232,7 @@ export function CreateCatDialog({ open, lang, token, onClose }: CreateCatDialogP
           </CreateCatField>
           <p style={hintStyle}>{t(fields.mode === 'upload' ? 'createCatUploadHint' : 'createCatHint')}</p>
           <div style={{ display: 'flex', justifyContent: 'space-between', gap: 8, fontSize: 12, fontWeight: 700 }}>
-            <span>{`${t('creditsBalance')}: ${balance ?? '…'}`}</span>
+            <span>{`${t('creditsBalance')}: ${balance}`}</span>
             <button
               type="button"
               onClick={() => setShopOpen(true)}

@@ -125,7 +125,7 @@ describe('the photo check reads the first bytes', () => {
 
 describe('affordability: refused only when a known balance is below the cost', () => {
   it.each([
-    [null, 1, true],
+    ['…' as const, 1, true],
     [0, 1, false],
     [9, 10, false],
     [10, 10, true],
