@@ -1,34 +1,63 @@
-// PLACEHOLDER route module of "/login" (its own lazy chunk) until the account pages land: the
-// same landmarks as the real page (title, "email-input", "password-input", the "登录" button)
-// and a working log-in through the session hook. Keep the export `component`.
-import { useState, type FormEvent } from 'react';
-import { AuthCard, FieldLabel, PasswordField } from '@/core/components';
+import { useRef, useState, type FormEvent } from 'react';
+import { AuthCard, FieldError, FieldLabel, PasswordField, TextLink } from '@/core/components';
 import { useAccountSession } from '@/core/session';
+import { Button } from '@/kit/button/Button';
+import { Input } from '@/kit/input/Input';
+import { checkLogin, type LoginErrors } from './accountChecks';
 
-function LoginPagePlaceholder() {
+export function LoginPage() {
   const { loginMutation } = useAccountSession();
   const [email, setEmail] = useState('');
   const [password, setPassword] = useState('');
-  const submit = (event: FormEvent) => {
+  const [errors, setErrors] = useState<LoginErrors>({});
+  // The mutation's pending flag shows only after a draw: a second submit in the same tick
+  // (double click, repeated Enter) must already find the login taken.
+  const inFlight = useRef(false);
+
+  const submit = async (event: FormEvent) => {
     event.preventDefault();
-    if (loginMutation.isPending) return;
-    loginMutation.mutate({ username: email.trim(), password });
+    if (inFlight.current || loginMutation.isPending) return;
+    const found = checkLogin(email, password);
+    setErrors(found);
+    if (found.email || found.password) return;
+    inFlight.current = true;
+    try {
+      await loginMutation.mutateAsync({ username: email.trim(), password });
+    } catch {
+      // the session hook has shown the server's text
+    } finally {
+      inFlight.current = false;
+    }
   };
+
   return (
-    <AuthCard title="登录">
+    <AuthCard
+      title="登录"
+      footer={
+        <>
+          还没有账号？ <TextLink to="/signup">申请账号</TextLink>
+        </>
+      }
+    >
       <form onSubmit={submit} style={{ display: 'flex', flexDirection: 'column', gap: 14 }}>
         <div>
           <FieldLabel>邮箱</FieldLabel>
-          <input type="email" data-testid="email-input" value={email} onChange={(e) => setEmail(e.target.value)} />
+          <Input shadow type="email" data-testid="email-input" placeholder="you@example.com" value={email} onChange={(e) => setEmail(e.target.value)} />
+          <FieldError message={errors.email} />
         </div>
         <div>
-          <FieldLabel>密码</FieldLabel>
-          <PasswordField testId="password-input" placeholder="密码" value={password} onChange={setPassword} />
+          <div style={{ display: 'flex', alignItems: 'center', justifyContent: 'space-between', gap: 8, marginBottom: 6 }}>
+            <span style={{ fontSize: 13, fontWeight: 700 }}>密码</span>
+            <TextLink to="/recover-password">忘记密码？</TextLink>
+          </div>
+          <PasswordField testId="password-input" placeholder="密码" value={password} onChange={setPassword} error={errors.password} />
         </div>
-        <button type="submit">登录</button>
+        <Button type="primary" htmlType="submit" block loading={loginMutation.isPending}>
+          登录
+        </Button>
       </form>
     </AuthCard>
   );
 }
 
-export const component = LoginPagePlaceholder;
+export const component = LoginPage;

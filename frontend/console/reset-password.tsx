@@ -1,11 +1,81 @@
-// PLACEHOLDER route module of "/reset-password" (its own lazy chunk) until the console pages land.
-// Keep the export `component`.
-function ResetPasswordPagePlaceholder() {
+import { useRef } from 'react';
+import { FormProvider, useForm } from 'react-hook-form';
+import { zodResolver } from '@hookform/resolvers/zod';
+import { getRouteApi, useNavigate } from '@tanstack/react-router';
+import { LoginService, showApiError } from '@/core/api';
+import { useToastNotice } from '@/core/toast';
+import { FormField, FormRow, FormRowControl, FormRowLabel, FormRowMessage, LoadingButton, PasswordInput } from './forms';
+import { resetPasswordSchema, type ResetPasswordValues } from './forms/schemas';
+import { AuthLayout } from './layout/AuthLayout';
+import { RememberLogIn } from './layout/RememberLogIn';
+
+const route = getRouteApi('/reset-password');
+
+const FIELDS = [
+  { name: 'new_password', label: 'New Password', testId: 'new-password-input' },
+  { name: 'confirm_password', label: 'Confirm Password', testId: 'confirm-password-input' },
+] as const;
+
+export function ResetPasswordPage() {
+  const { token } = route.useSearch();
+  const navigate = useNavigate();
+  const { showSuccessToast, showErrorToast } = useToastNotice();
+  const form = useForm<ResetPasswordValues>({
+    resolver: zodResolver(resetPasswordSchema),
+    mode: 'onBlur',
+    reValidateMode: 'onChange',
+    criteriaMode: 'all',
+    defaultValues: { new_password: '', confirm_password: '' },
+  });
+  const inFlight = useRef(false);
+
+  // The token goes into the request body and nowhere else: no title, toast or log line.
+  const submit = form.handleSubmit(async ({ new_password }) => {
+    if (inFlight.current) return;
+    inFlight.current = true;
+    try {
+      await LoginService.resetPassword({ requestBody: { new_password, token } });
+      showSuccessToast('Password updated successfully');
+      form.reset();
+      await navigate({ to: '/login' });
+    } catch (error) {
+      showApiError(showErrorToast, error);
+    } finally {
+      inFlight.current = false;
+    }
+  });
+
   return (
-    <main data-testid="reset-password-page" className="p-6">
-      <h1 className="text-2xl font-bold">Reset Password</h1>
-    </main>
+    <AuthLayout>
+      <FormProvider {...form}>
+        <form onSubmit={submit} className="flex flex-col gap-6">
+          <h1 className="text-center text-2xl font-bold">Reset Password</h1>
+          <div className="grid gap-4">
+            {FIELDS.map(({ name, label, testId }) => (
+              <FormField
+                key={name}
+                control={form.control}
+                name={name}
+                render={({ field, fieldState }) => (
+                  <FormRow>
+                    <FormRowLabel>{label}</FormRowLabel>
+                    <FormRowControl>
+                      <PasswordInput data-testid={testId} placeholder={label} error={fieldState.error} {...field} />
+                    </FormRowControl>
+                    <FormRowMessage />
+                  </FormRow>
+                )}
+              />
+            ))}
+            <LoadingButton type="submit" className="w-full" loading={form.formState.isSubmitting}>
+              Reset Password
+            </LoadingButton>
+          </div>
+          <RememberLogIn />
+        </form>
+      </FormProvider>
+    </AuthLayout>
   );
 }
 
-export const component = ResetPasswordPagePlaceholder;
+export const component = ResetPasswordPage;

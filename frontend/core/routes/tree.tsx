@@ -2,7 +2,6 @@ import { createRootRoute, createRoute, lazyRouteComponent, redirect } from '@tan
 import { UsersService } from '@/core/api';
 import { hasStoredToken } from '@/core/session/token';
 import { AccountApplyPage } from '@/console/AccountApplyPage';
-import { WebLayout } from '@/console/WebLayout';
 import { ErrorPage, NotFoundPage } from './ErrorPages';
 import { windowHomePath } from './home';
 import { RootLayout } from './RootLayout';
@@ -88,7 +87,8 @@ export const LayoutRoute = createRoute({
   beforeLoad: () => {
     if (!hasStoredToken()) throw redirect({ to: '/login' });
   },
-  component: WebLayout,
+  // Its own chunk: the cat window never loads the console's sidebar and menus.
+  component: lazyRouteComponent(() => import('@/console/WebLayout'), 'WebLayout'),
 });
 
 export const LayoutDashboardRoute = createRoute({

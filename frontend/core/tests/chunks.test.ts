@@ -28,10 +28,13 @@ const PAGES = {
   dashboard: 'console/dashboard.tsx',
   settings: 'console/settings.tsx',
   admin: 'console/admin.tsx',
+  consoleLayout: 'console/WebLayout.tsx',
 };
 
 let outDir = '';
 let manifest: Manifest = {};
+/** Source modules bundled into each output file. */
+let modulesOf = new Map<string, string[]>();
 
 /** Files a chunk loads before it runs: itself and its static imports, transitively. */
 function staticClosure(key: string): Set<string> {
@@ -48,13 +51,15 @@ function staticClosure(key: string): Set<string> {
 
 beforeAll(async () => {
   outDir = await mkdtemp(path.join(os.tmpdir(), 'purrbox-chunks-'));
-  await build({
+  const result = await build({
     root: frontendDir,
     configFile: path.join(frontendDir, 'vite.config.ts'),
     logLevel: 'silent',
     build: { outDir, emptyOutDir: true, manifest: true },
   });
   manifest = JSON.parse(await readFile(path.join(outDir, '.vite/manifest.json'), 'utf8'));
+  const outputs = (Array.isArray(result) ? result : [result]).flatMap((r) => ('output' in r ? r.output : []));
+  modulesOf = new Map(outputs.flatMap((o) => (o.type === 'chunk' ? [[o.fileName, o.moduleIds] as [string, string[]]] : [])));
 }, 180_000);
 
 afterAll(async () => {
@@ -97,5 +102,15 @@ describe('route chunks of a production build', () => {
     const sheets = manifest['index.html'].css ?? [];
     const css = (await Promise.all(sheets.map((f) => readFile(path.join(outDir, f), 'utf8')))).join('\n');
     for (const file of files) expect(css).toContain(`/assets/${file}`);
+  });
+
+  it('the cat window loads no form library and no console page', () => {
+    const loaded = new Set([...staticClosure('index.html'), ...staticClosure(PAGES.cat)]);
+    const offending = [...loaded].flatMap((file) => modulesOf.get(file) ?? []).filter((id) => {
+      const m = id.replace(/\\/g, '/');
+      return /\/node_modules\/(zod|react-hook-form|@hookform)\//.test(m) || (/\/frontend\/console\//.test(m) && !/\/console\/(AccountApplyPage|accountChecks)\.tsx?$/.test(m));
+    });
+    expect(offending).toEqual([]);
+    expect(modulesOf.size).toBeGreaterThan(0);
   });
 });

@@ -1,0 +1,6 @@
+// The web console's form pieces, shared by every console form.
+export { ConsoleInput, consoleInputClasses, type ConsoleInputProps } from './ConsoleInput';
+export { FormField, FormRow, FormRowControl, FormRowLabel, FormRowMessage, useFormField } from './FormField';
+export { LoadingButton, loadingButtonVariants, type LoadingButtonProps } from './LoadingButton';
+export { PasswordInput, type PasswordInputProps } from './PasswordInput';
+export { z } from './zod';
