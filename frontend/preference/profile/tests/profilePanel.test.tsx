@@ -124,6 +124,25 @@ describe('login panel', () => {
     expect(client.getQueryData(currentUserKey('tok-1'))).toEqual(alice);
   });
 
+  it('a failed user read after the login keeps the token; the session hook reads the user itself', async () => {
+    mock(LoginService, 'loginAccessToken', async () => ({ access_token: 'tok-2' }));
+    let reads = 0;
+    mock(UsersService, 'readUserMe', async () => {
+      reads += 1;
+      if (reads === 1) throw new TypeError('Failed to fetch');
+      return alice;
+    });
+    mock(CreditsService, 'getMyCredits', async () => ({ credits: 500 }));
+    mount();
+    await screen.findByText('登录账号');
+    type(emailInput(), alice.email);
+    type(passwordInput(), 'password1');
+    fireEvent.submit(emailInput().closest('form') as HTMLFormElement);
+    await waitFor(() => expect(toasts).toEqual([['error', '出错了，请稍后重试']]));
+    expect(localStorage.getItem('access_token')).toBe('tok-2');
+    await screen.findByTestId('profile-account');
+  });
+
   it.each([
     ['no access_token', { token_type: 'bearer' }],
     ['an empty access_token', { access_token: '' }],

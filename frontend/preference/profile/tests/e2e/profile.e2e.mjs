@@ -197,6 +197,17 @@ test('name and password: checks send nothing, a change sends its fields and the 
   assert.deepEqual(bodyFields(changes[0]), { current_password: alice.password, new_password: ' new pass 1 ' });
   for (const id of fields) assert.equal(await page.getByTestId(id).inputValue(), '', `${id} emptied`);
   assert.equal(await errorUnder(page, 'profile-confirm-password'), null);
+
+  // Drafts live as long as the section shows: coming back starts again from the user record.
+  await input.fill('half typed');
+  await page.getByTestId(fields[0]).fill('draft');
+  const nav = page.getByTestId('preference-sidebar');
+  await nav.getByRole('button', { name: '关于' }).click();
+  await input.waitFor({ state: 'detached' });
+  await nav.getByRole('button', { name: '个人信息' }).click();
+  await input.waitFor();
+  assert.equal(await input.inputValue(), 'Mimi the Cat');
+  assert.equal(await page.getByTestId(fields[0]).inputValue(), '');
 }, { timeout: 90000 });
 
 test('the credits card: the user\'s balance while the summary is held, then the summary\'s figures', async (t) => {
