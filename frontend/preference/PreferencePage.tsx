@@ -17,6 +17,10 @@ import { AboutSection, UpdateDialog, useCopyInfo, useReleaseCheck } from './abou
 import { FeedbackDialog, useFeedbackTriggers } from './feedback';
 import { ProfilePanel } from './profile/ProfilePanel';
 import { CreditsLedger } from '@/catalogue/ledger';
+import { useCatalogue } from '@/catalogue/data';
+import { CreditsShopDialog } from '@/catalogue/shop';
+import { refresh, refreshPlans } from '@/core/api';
+import { useQueryClient } from '@tanstack/react-query';
 import { CatSettings } from './settings/CatSettings';
 import { GeneralSettings } from './settings/GeneralSettings';
 import styles from './preference.module.css';
@@ -30,6 +34,9 @@ export function PreferencePage() {
 
   const [activeSection, setActiveSection] = useState<SectionId>(defaultSection);
   const [feedbackOpen, setFeedbackOpen] = useState(false);
+  // The catalogue's lists, tasks, orders and the page's own credits shop.
+  const catalogue = useCatalogue({ activeSection, settings, updateSettings });
+  const queryClient = useQueryClient();
   const { infoCopied, copyInfo } = useCopyInfo(language);
   const { availableRelease, checkForRelease, closeRelease } = useReleaseCheck();
   const openFeedback = useCallback(() => setFeedbackOpen(true), []);
@@ -107,6 +114,13 @@ export function PreferencePage() {
       </div>
       {/* The page's dialogs float here. */}
       <UpdateDialog release={availableRelease} lang={language} onClose={closeRelease} />
+      <CreditsShopDialog
+        open={catalogue.shopOpen}
+        lang={language}
+        token={token}
+        onClose={catalogue.closeShop}
+        onPaid={() => void refresh(queryClient, refreshPlans.afterShopPaid(token))}
+      />
       <FeedbackDialog open={feedbackOpen} lang={language} onClose={() => setFeedbackOpen(false)} />
     </Cursor>
   );
