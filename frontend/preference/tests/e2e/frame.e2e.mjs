@@ -61,6 +61,12 @@ test('loading until the settings are ready, then the seven sections; a click swi
   }
   await t.screenshot(page, 'preference-profile-guest');
 
+  // The banner opens the feedback dialog over the section.
+  assert.equal(await page.getByRole('dialog').count(), 0);
+  await page.locator('main > button').click();
+  await page.getByRole('dialog').waitFor();
+  assert.equal(await sectionTitle(page), '个人信息');
+
   // Leaving the page gives the theme its dark class back.
   await leavePage(page);
   await waitFor(() => page.evaluate(() => document.documentElement.classList.contains('dark')), { message: 'dark given back' });
@@ -101,9 +107,22 @@ test('the sidebar shows who is signed in', async (t) => {
   }
 }, { timeout: 90000 });
 
-test('English: title, sidebar, banner and section change at once, the section stays', async (t) => {
-  const { preference: page, shell } = await t.shellWindows({ viewport: VIEWPORT });
+test('English: title, sidebar, banner and section change at once, the section stays, the cat window follows', async (t) => {
+  const { alice } = t.fixtures.users;
+  const { pudding } = t.fixtures.cats;
+  const { main, preference: page, shell } = await t.shellWindows({
+    viewport: VIEWPORT,
+    storage: { access_token: t.backend.login(alice.email) },
+    shell: { fixtures: settingsFile({ desktopCatId: pudding }) },
+  });
   if (shell.kind !== 'standin') return;
+  // The unlock dialog open in the cat window.
+  await main.goto(t.url('/'));
+  await main.locator('[data-testid="desktop-cat-page"] img').waitFor();
+  await waitFor(() => shell.model.listenerCount('main') > 0, { message: 'the cat page listens' });
+  shell.model.onPopup = () => 'cute';
+  await main.mouse.click(160, 200, { button: 'right' });
+  await main.getByRole('dialog').getByText('解锁撒娇').first().waitFor();
   await page.goto(t.url('/preference'));
   await page.getByRole('button', { name: '通用设置' }).click();
   await page.getByRole('combobox', { name: '语言' }).click();
@@ -120,5 +139,6 @@ test('English: title, sidebar, banner and section change at once, the section st
   assert.deepEqual(await page.getByRole('option').allInnerTexts(), ['简体中文', 'English']);
   await page.keyboard.press('Escape');
   await waitFor(() => shell.model.storeFile('pet-settings.json')?.settings?.language === 'en', { message: 'stored' });
+  await main.getByRole('dialog').getByText('Unlock cute', { exact: false }).first().waitFor();
   await t.screenshot(page, 'preference-general-en');
 }, { timeout: 60000 });
