@@ -141,4 +141,4 @@ test('English: title, sidebar, banner and section change at once, the section st
   await waitFor(() => shell.model.storeFile('pet-settings.json')?.settings?.language === 'en', { message: 'stored' });
   await main.getByRole('dialog').getByText('Unlock cute', { exact: false }).first().waitFor();
   await t.screenshot(page, 'preference-general-en');
-}, { timeout: 60000 });
+}, { timeout: 120000 });

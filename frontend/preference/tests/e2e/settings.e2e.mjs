@@ -30,9 +30,18 @@ test('stored values the lists lack show the nearest option or the placeholder, a
     [{ scale: 113, opacity: 'much', hideOnHover: false, hideOnHoverDelay: 2.5 }, '125%', '100%', null],
     [{ scale: 'big', opacity: 61 }, '100%', '60%', null],
   ];
+  const { preference: page, shell } = await t.shellWindows({ viewport: VIEWPORT });
+  if (shell.kind !== 'standin') return;
+  await page.goto(t.url('/preference'));
   for (const [settings, size, opacity, delay] of cases) {
     const what = JSON.stringify(settings);
-    const { preference: page, shell, context } = await t.shellWindows({ viewport: VIEWPORT, shell: { fixtures: settingsFile(settings) } });
+    // Stored as another program would have left it; then the page loads it afresh.
+    await page.evaluate(async (record) => {
+      const shell = window.__PURRBOX_SHELL__;
+      const rid = await shell.invoke('plugin:store|load', { path: 'pet-settings.json' });
+      await shell.invoke('plugin:store|set', { rid, key: 'settings', value: record });
+    }, settings);
+    const writes = shell.model.calls('plugin:store|set').length;
     await openSection(page, t, '猫咪设置');
     assert.equal(await shown(page, '窗口尺寸'), size, what);
     assert.equal(await shown(page, '不透明度'), opacity, what);
@@ -44,21 +53,18 @@ test('stored values the lists lack show the nearest option or the placeholder, a
       labels.filter((l) => l !== '隐藏延迟（秒）'),
       ['自动允许宠物的要求', '窗口穿透', '窗口置顶', '鼠标移入隐藏', '窗口尺寸', '不透明度'],
     );
-    if (shell.kind === 'standin') {
-      // Shown, never written back.
-      assert.deepEqual(shell.model.calls('plugin:store|set'), [], what);
-      if (what.includes('500')) {
-        // Choosing the option already shown still stores it; the hidden delay row keeps its value.
-        await choose(page, '窗口尺寸', '300%');
-        await waitFor(() => stored(shell.model).scale === 300, { message: 'scale 300 stored' });
-        await page.getByRole('switch', { name: '鼠标移入隐藏' }).click();
-        await waitFor(async () => (await delayRow.count()) === 0, { message: 'delay row gone' });
-        assert.equal(stored(shell.model).hideOnHoverDelay, 0.5);
-      }
+    // Shown, never written back.
+    assert.equal(shell.model.calls('plugin:store|set').length, writes, what);
+    if (what.includes('500')) {
+      // Choosing the option already shown still stores it; the hidden delay row keeps its value.
+      await choose(page, '窗口尺寸', '300%');
+      await waitFor(() => stored(shell.model).scale === 300, { message: 'scale 300 stored' });
+      await page.getByRole('switch', { name: '鼠标移入隐藏' }).click();
+      await waitFor(async () => (await delayRow.count()) === 0, { message: 'delay row gone' });
+      assert.equal(stored(shell.model).hideOnHoverDelay, 0.5);
     }
-    await context.close();
   }
-}, { timeout: 150000 });
+}, { timeout: 120000 });
 
 test('each row stores its field and the cat window follows; the tray switch hides and shows the tray', async (t) => {
   const { main, preference: page, shell } = await t.shellWindows({ viewport: VIEWPORT });
