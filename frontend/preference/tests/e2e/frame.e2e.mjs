@@ -89,7 +89,8 @@ test('the sidebar shows who is signed in', async (t) => {
     if (answer === 'hold') held = t.backend.inject({ method: 'GET', path: '/api/v1/users/me', hold: true });
     else if (answer) {
       const me = { id: alice.id, email: alice.email, is_superuser: false, is_active: true, credits: 200, ...answer };
-      t.backend.inject({ method: 'GET', path: '/api/v1/users/me', status: 200, body: me });
+      // Every read: the profile section reads the user again when it mounts.
+      t.backend.inject({ method: 'GET', path: '/api/v1/users/me', status: 200, body: me, times: 0 });
     }
     await t.setStorage(page, who ? { access_token: t.backend.login(t.fixtures.users[who].email) } : {});
     await page.goto(t.url('/preference'));
