@@ -23,7 +23,14 @@ if (!['demo', 'test', 'empty'].includes(seed)) {
   process.exit(2);
 }
 
-const backend = await startFakeBackend({ port, seed, autoAdvanceMs });
+let backend;
+try {
+  backend = await startFakeBackend({ port, seed, autoAdvanceMs });
+} catch (error) {
+  if (error?.code !== 'EADDRINUSE') throw error;
+  console.error(`port ${port} is in use: stop the demo back end or whatever holds it`);
+  process.exit(3);
+}
 console.log(`fake back end listening on ${backend.origin} (seed ${seed})`);
 
 const stop = () => backend.close().then(() => process.exit(0));

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "src/tests/e2e_support.h"
+#include "src/tests/fake_backend.h"
 
 namespace purrbox::e2e {
 namespace {
@@ -61,8 +62,18 @@ class CatPage : public ::testing::Test {
     }
     return false;
   }
-  // Waits until the page's settings listener runs, so that what follows reaches a ready page.
-  void wait_settled() { std::this_thread::sleep_for(800ms); }
+  // Waits until a page has read the settings and built the tray menu, so that what follows reaches
+  // a ready page.
+  void wait_settled() {
+    auto end = std::chrono::steady_clock::now() + 20s;
+    json t;
+    while (std::chrono::steady_clock::now() < end) {
+      t = app_->call({{"op", "tray"}, {"id", "purrbox-tray"}});
+      if (t.value("ok", false) && t["tray"]["menu"].size() > 0) return;
+      std::this_thread::sleep_for(100ms);
+    }
+    FAIL() << "no tray menu built; last seen: " << t.dump();
+  }
   std::filesystem::path store_file() const { return config_ / "com.purrbox.desktop" / "pet-settings.json"; }
   std::filesystem::path config_;
   std::unique_ptr<RunningApp> app_;
@@ -81,17 +92,58 @@ TEST_F(CatPage, TheCatIsDrawnInTheTransparentWindow) {
   json w = app_->wait_window("main", [](const json& x) { return x.value("visible", false); });
   int x = w.value("x", 0), y = w.value("y", 0), width = w.value("width", 0), height = w.value("height", 0);
   ASSERT_GT(width, 100);
-  std::this_thread::sleep_for(1500ms);  // a few frames drawn and composited
-  // Kept for a look: the whole test display.
-  sh("mkdir -p /tmp/purrbox-e2e-shots && import -window root /tmp/purrbox-e2e-shots/cat-window-xvfb.png 2>/dev/null");
   Display* d = XOpenDisplay(nullptr);
   ASSERT_NE(d, nullptr);
-  // The desktop shows through the window's corners; the cat in its middle is something else.
+  // The desktop shows through the window's corners; the cat in its middle is something else
+  // once a frame has been drawn and composited.
   unsigned long desktop = pixel(d, x - 5 > 0 ? x - 5 : x + width + 5, y + height / 2);
+  auto end = std::chrono::steady_clock::now() + 20s;
+  while (pixel(d, x + width / 2, y + height / 2) == desktop && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(100ms);
+  // Kept for a look: the whole test display.
+  sh("mkdir -p /tmp/purrbox-e2e-shots && import -window root /tmp/purrbox-e2e-shots/cat-window-xvfb.png 2>/dev/null");
   EXPECT_EQ(pixel(d, x + 2, y + 2), desktop);
   EXPECT_EQ(pixel(d, x + width - 3, y + height - 3), desktop);
   EXPECT_NE(pixel(d, x + width / 2, y + height / 2), desktop);
   XCloseDisplay(d);
+}
+
+TEST_F(CatPage, TheEmbeddedFontsLoadInBothWindowsAndDrawTheGreeting) {
+  start();
+  json w = app_->wait_window("main", [](const json& x) { return x.value("visible", false); });
+  wait_settled();
+  const int cx = w.value("x", 0) + w.value("width", 0) / 2, cy = w.value("y", 0) + w.value("height", 0) / 2;
+  sh("xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " click 1");
+  // The greeting's Chinese text is drawn with the embedded font: its face loads for it.
+  EXPECT_TRUE(wait_page("main", R"JS(
+    const bubble = document.querySelector('[data-testid="desktop-cat-page"] .z-10');
+    return !!bubble && /[\u4e00-\u9fff]/.test(bubble.textContent) &&
+      [...document.fonts].some((f) => f.family.replace(/"/g, '') === 'Noto Sans SC' && f.status === 'loaded');)JS"))
+      << run("main", "return [...document.fonts].map((f) => f.family + ' ' + f.weight + ' ' + f.status).join(', ')");
+  // Kept for a look: the greeting bubble over the cat, once its white box is on the screen.
+  sh("xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " click 1");
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  const int bx = cx, by = w.value("y", 0) + w.value("height", 0) * 8 / 100 + 12;
+  auto whitish = [](unsigned long p) { return ((p >> 16) & 0xff) > 0xd0 && ((p >> 8) & 0xff) > 0xd0 && (p & 0xff) > 0xd0; };
+  auto end = std::chrono::steady_clock::now() + 10s;
+  while (!whitish(pixel(d, bx, by)) && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(whitish(pixel(d, bx, by))) << std::hex << pixel(d, bx, by);
+  XCloseDisplay(d);
+  sh("mkdir -p /tmp/purrbox-e2e-shots && import -window root -crop " + std::to_string(w.value("width", 0)) + "x" +
+     std::to_string(w.value("height", 0)) + "+" + std::to_string(w.value("x", 0)) + "+" + std::to_string(w.value("y", 0)) +
+     " /tmp/purrbox-e2e-shots/greeting-bubble.png 2>/dev/null");
+  const std::vector<std::string> nine = {
+      "Noto Sans SC 400 loaded", "Noto Sans SC 400 loaded", "Noto Sans SC 500 loaded",
+      "Noto Sans SC 500 loaded", "Noto Sans SC 700 loaded", "Noto Sans SC 700 loaded",
+      "Nunito 500 loaded",       "Nunito 700 loaded",       "Nunito 900 loaded"};
+  for (const char* label : {"main", "preference"}) {
+    json faces = run(label, R"JS(
+      // Each declared face fetched from the embedded files and decoded.
+      await Promise.all([...document.fonts].map((face) => face.load().catch(() => {})));
+      return [...document.fonts].map((f) => `${f.family.replace(/"/g, '')} ${f.weight} ${f.status}`).sort();)JS");
+    EXPECT_EQ(faces, json(nine)) << label;
+  }
 }
 
 TEST_F(CatPage, ADragMovesTheWindowAndStoresWhereItWasLeft) {
@@ -121,11 +173,28 @@ TEST_F(CatPage, ADragMovesTheWindowAndStoresWhereItWasLeft) {
 
 TEST_F(CatPage, CuteInTheCatMenuOpensTheUnlockDialog) {
   // An own cat without cute animation; then logged in (the token lives in the page's storage).
+  testing::FakeBackend backend;
+  ASSERT_EQ(backend.error(), "");
   start(R"({"settings": {"desktopCatId": "20000000-0000-4000-8000-000000000002"}})");
-  run("main", "localStorage.setItem('access_token', 'e2e-token'); setTimeout(() => location.reload(), 0); return true;");
-  std::this_thread::sleep_for(1000ms);
+  // Logged in as the login form does it, as the test world's Alice.
+  json token = run("main", R"JS(
+    const form = new FormData();
+    form.append('username', 'alice@purrbox.test');
+    form.append('password', 'alice-password');
+    const answer = await fetch('http://127.0.0.1:8787/api/v1/login/access-token', { method: 'POST', body: form });
+    return (await answer.json()).access_token;)JS");
+  ASSERT_TRUE(token.is_string()) << token.dump();
+  run("main", "localStorage.setItem('access_token', " + token.dump() +
+                  "); window.__beforeReload = true; setTimeout(() => location.reload(), 0); return true;");
+  ASSERT_TRUE(wait_page("main", "return window.__beforeReload === undefined && document.readyState === 'complete'"))
+      << "the page did not load again";
   ASSERT_TRUE(app_->wait_pages());
   ASSERT_TRUE(wait_cat());
+  // Still the cat page, and logged in: it has its credits.
+  ASSERT_TRUE(wait_page("main", R"JS(
+    return location.pathname === '/' && performance.getEntriesByType('resource')
+      .some((e) => e.name.endsWith('/api/v1/credits/me') && e.responseEnd > 0);)JS"))
+      << run("main", "return location.href");
   wait_settled();
   json w = app_->window("main");
   const int cx = w.value("x", 0) + w.value("width", 0) / 2, cy = w.value("y", 0) + w.value("height", 0) / 2;

@@ -264,4 +264,17 @@ describe('serving', () => {
       expect(await exited).toBe(0);
     }
   }, 60000);
+
+  it('started on a port that is taken, says so and ends with status 3', async () => {
+    const entry = fileURLToPath(new URL('../main.mjs', import.meta.url));
+    const port = new URL(backend.origin).port;
+    const child = spawn(process.execPath, [entry, '--port', port, '--seed', 'demo'], { stdio: ['ignore', 'pipe', 'pipe'] });
+    let err = '';
+    child.stderr.on('data', (chunk: Buffer) => {
+      err += chunk.toString();
+    });
+    const code = await new Promise((resolve) => child.once('exit', resolve));
+    expect(code).toBe(3);
+    expect(err.trim()).toBe(`port ${port} is in use: stop the demo back end or whatever holds it`);
+  }, 60000);
 });

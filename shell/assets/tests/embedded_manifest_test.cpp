@@ -87,6 +87,21 @@ TEST_F(EmbeddedManifest, HoldsEveryFileOfTheBuildDecodedExactly) {
   }
 }
 
+TEST_F(EmbeddedManifest, HoldsTheNineFontsOfTheKit) {
+  std::vector<std::string> fonts;
+  for (const std::string& key : keys_) {
+    if (!key.ends_with(".woff2")) continue;
+    const std::string name = key.substr(key.rfind('/') + 1);
+    fonts.push_back(name.substr(0, name.find("-normal")));
+    EXPECT_TRUE(provider_.lookup(key)->size() > 4 && text_of(*provider_.lookup(key)).starts_with("wOF2")) << key;
+  }
+  std::sort(fonts.begin(), fonts.end());
+  EXPECT_EQ(fonts, (std::vector<std::string>{
+                       "noto-sans-sc-chinese-simplified-400", "noto-sans-sc-chinese-simplified-500",
+                       "noto-sans-sc-chinese-simplified-700", "noto-sans-sc-latin-400", "noto-sans-sc-latin-500",
+                       "noto-sans-sc-latin-700", "nunito-latin-500", "nunito-latin-700", "nunito-latin-900"}));
+}
+
 TEST_F(EmbeddedManifest, StoredBytesLieInReadOnlyMemory) {
   ASSERT_FALSE(provider_.manifest().assetIndex.records.empty());
   const auto address = reinterpret_cast<std::uintptr_t>(provider_.manifest().assetIndex.records[0].data);

@@ -1,0 +1,82 @@
+// The fake back end (frontend/test-server) on the server origin compiled into the web app, for the
+// end-to-end tests that need a server. Nothing else may hold that port: a demo back end there
+// would answer the tests' requests with its own world.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <memory>
+#include <string>
+
+#include "src/tests/program_runner.h"
+
+namespace purrbox::testing {
+
+inline constexpr int kAppServerPort = 8787;
+inline constexpr const char* kAppServerOrigin = "http://127.0.0.1:8787";
+inline constexpr const char* kAppServerTaken = "port 8787 is in use: stop the demo back end or whatever holds it";
+
+inline bool port_taken(int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<std::uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool taken = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  ::close(fd);
+  return taken;
+}
+
+// The status line of a plain GET on 127.0.0.1 ("" when nothing answers).
+inline std::string local_status_line(int port, const std::string& path) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<std::uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string line;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+    const std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+    if (::write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+      char c;
+      while (::read(fd, &c, 1) == 1 && c != '\r' && c != '\n') line += c;
+    }
+  }
+  ::close(fd);
+  return line;
+}
+
+class FakeBackend {
+ public:
+  // Starts the given world; error() says why when it is not serving.
+  explicit FakeBackend(const std::string& seed = "test", std::chrono::milliseconds timeout = 60s) {
+    if (port_taken(kAppServerPort)) {
+      error_ = kAppServerTaken;
+      return;
+    }
+    process_ = std::make_unique<RunningApp>(
+        "/usr/bin/env",
+        std::vector<std::string>{"node", std::string(PURRBOX_FRONTEND_DIR) + "/test-server/main.mjs", "--port",
+                                 std::to_string(kAppServerPort), "--seed", seed},
+        std::map<std::string, std::string>{}, false);
+    auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+      if (!process_->alive()) {
+        error_ = "the fake back end ended: " + process_->stderr_text();
+        return;
+      }
+      // Ours answers its control API; anything else that took the port meanwhile does not.
+      if (local_status_line(kAppServerPort, "/__control/state").find(" 200") != std::string::npos) return;
+      std::this_thread::sleep_for(100ms);
+    }
+    error_ = "the fake back end did not listen on 127.0.0.1:8787 within the time: " + process_->stderr_text();
+  }
+  const std::string& error() const { return error_; }
+
+ private:
+  std::unique_ptr<RunningApp> process_;
+  std::string error_;
+};
+
+}  // namespace purrbox::testing
