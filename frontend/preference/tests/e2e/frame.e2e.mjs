@@ -86,7 +86,7 @@ test('the sidebar shows who is signed in', async (t) => {
   for (const [what, who, answer, picture, name] of cases) {
     t.backend.reset('test');
     let held = null;
-    if (answer === 'hold') held = t.backend.inject({ method: 'GET', path: '/api/v1/users/me', hold: true });
+    if (answer === 'hold') held = t.backend.inject({ method: 'GET', path: '/api/v1/users/me', hold: true, times: 0 });
     else if (answer) {
       const me = { id: alice.id, email: alice.email, is_superuser: false, is_active: true, credits: 200, ...answer };
       // Every read: the profile section reads the user again when it mounts.
