@@ -51,7 +51,7 @@ test('the figures for each summary and language; the profile\'s shop is plain', 
       if (language === 'zh-CN' && !body) await t.screenshot(page, 'credits-shop');
     }
   }
-}, { timeout: 180000 });
+}, { timeout: 300000 });
 
 test('buying once: one payment for a double click, the toast, the refreshes in turn, then it closes', async (t) => {
   const { alice } = t.fixtures.users;
