@@ -1,12 +1,11 @@
 import { useRef } from 'react';
-import { FormProvider, useForm } from 'react-hook-form';
+import { useForm } from 'react-hook-form';
 import { zodResolver } from '@hookform/resolvers/zod';
 import { LoginService, showApiError } from '@/core/api';
 import { useToastNotice } from '@/core/toast';
-import { ConsoleInput, FormField, FormRow, FormRowControl, FormRowLabel, FormRowMessage, LoadingButton } from './forms';
+import { ConsoleInput, FormField, FormRow, FormRowControl, FormRowLabel, FormRowMessage } from './forms';
 import { recoverPasswordSchema, type RecoverPasswordValues } from './forms/schemas';
-import { AuthLayout } from './layout/AuthLayout';
-import { RememberLogIn } from './layout/RememberLogIn';
+import { AuthForm } from './layout/AuthForm';
 
 export function RecoverPasswordPage() {
   const { showSuccessToast, showErrorToast } = useToastNotice();
@@ -34,32 +33,21 @@ export function RecoverPasswordPage() {
   });
 
   return (
-    <AuthLayout>
-      <FormProvider {...form}>
-        <form onSubmit={submit} className="flex flex-col gap-6">
-          <h1 className="text-center text-2xl font-bold">Password Recovery</h1>
-          <div className="grid gap-4">
-            <FormField
-              control={form.control}
-              name="email"
-              render={({ field }) => (
-                <FormRow>
-                  <FormRowLabel>Email</FormRowLabel>
-                  <FormRowControl>
-                    <ConsoleInput type="email" data-testid="email-input" placeholder="user@example.com" {...field} />
-                  </FormRowControl>
-                  <FormRowMessage />
-                </FormRow>
-              )}
-            />
-            <LoadingButton type="submit" className="w-full" loading={form.formState.isSubmitting}>
-              Continue
-            </LoadingButton>
-          </div>
-          <RememberLogIn />
-        </form>
-      </FormProvider>
-    </AuthLayout>
+    <AuthForm form={form} title="Password Recovery" submitLabel="Continue" onSubmit={submit}>
+      <FormField
+        control={form.control}
+        name="email"
+        render={({ field }) => (
+          <FormRow>
+            <FormRowLabel>Email</FormRowLabel>
+            <FormRowControl>
+              <ConsoleInput type="email" data-testid="email-input" placeholder="user@example.com" {...field} />
+            </FormRowControl>
+            <FormRowMessage />
+          </FormRow>
+        )}
+      />
+    </AuthForm>
   );
 }
 

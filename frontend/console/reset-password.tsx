@@ -1,13 +1,12 @@
 import { useRef } from 'react';
-import { FormProvider, useForm } from 'react-hook-form';
+import { useForm } from 'react-hook-form';
 import { zodResolver } from '@hookform/resolvers/zod';
 import { getRouteApi, useNavigate } from '@tanstack/react-router';
 import { LoginService, showApiError } from '@/core/api';
 import { useToastNotice } from '@/core/toast';
-import { FormField, FormRow, FormRowControl, FormRowLabel, FormRowMessage, LoadingButton, PasswordInput } from './forms';
+import { FormField, FormRow, FormRowControl, FormRowLabel, FormRowMessage, PasswordInput } from './forms';
 import { resetPasswordSchema, type ResetPasswordValues } from './forms/schemas';
-import { AuthLayout } from './layout/AuthLayout';
-import { RememberLogIn } from './layout/RememberLogIn';
+import { AuthForm } from './layout/AuthForm';
 
 const route = getRouteApi('/reset-password');
 
@@ -46,35 +45,24 @@ export function ResetPasswordPage() {
   });
 
   return (
-    <AuthLayout>
-      <FormProvider {...form}>
-        <form onSubmit={submit} className="flex flex-col gap-6">
-          <h1 className="text-center text-2xl font-bold">Reset Password</h1>
-          <div className="grid gap-4">
-            {FIELDS.map(({ name, label, testId }) => (
-              <FormField
-                key={name}
-                control={form.control}
-                name={name}
-                render={({ field, fieldState }) => (
-                  <FormRow>
-                    <FormRowLabel>{label}</FormRowLabel>
-                    <FormRowControl>
-                      <PasswordInput data-testid={testId} placeholder={label} error={fieldState.error} {...field} />
-                    </FormRowControl>
-                    <FormRowMessage />
-                  </FormRow>
-                )}
-              />
-            ))}
-            <LoadingButton type="submit" className="w-full" loading={form.formState.isSubmitting}>
-              Reset Password
-            </LoadingButton>
-          </div>
-          <RememberLogIn />
-        </form>
-      </FormProvider>
-    </AuthLayout>
+    <AuthForm form={form} title="Reset Password" submitLabel="Reset Password" onSubmit={submit}>
+      {FIELDS.map(({ name, label, testId }) => (
+        <FormField
+          key={name}
+          control={form.control}
+          name={name}
+          render={({ field, fieldState }) => (
+            <FormRow>
+              <FormRowLabel>{label}</FormRowLabel>
+              <FormRowControl>
+                <PasswordInput data-testid={testId} placeholder={label} error={fieldState.error} {...field} />
+              </FormRowControl>
+              <FormRowMessage />
+            </FormRow>
+          )}
+        />
+      ))}
+    </AuthForm>
   );
 }
 

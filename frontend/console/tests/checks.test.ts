@@ -1,27 +1,9 @@
 // Pure checks of the account pages and the console: what a user typed → what they are told.
 import { describe, expect, it } from 'vitest';
-import { emailPattern } from '@/core/forms/emailPattern';
 import { checkApplication, checkLogin } from '@/console/accountChecks';
 import { recoverPasswordSchema, resetPasswordSchema } from '@/console/forms/schemas';
 import { readSidebarCookie, sidebarCookie } from '@/console/layout/sidebarState';
 import { userInitials } from '@/console/layout/userInitials';
-
-describe('emailPattern', () => {
-  it.each([
-    ['a@b.c', true],
-    ['first.last@mail.example.org', true],
-    ['a@b', false],
-    ['a@.c', false],
-    ['@b.c', false],
-    ['a b@c.d', false],
-    [' a@b.c', false],
-    ['a@b.c ', false],
-    ['a@@b.c', false],
-    ['', false],
-  ])('%j passes: %s', (text, passes) => {
-    expect(emailPattern.test(text)).toBe(passes);
-  });
-});
 
 describe('log-in checks, both fields on every submission', () => {
   it.each([

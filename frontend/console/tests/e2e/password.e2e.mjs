@@ -168,5 +168,16 @@ test('the page sends at most its origin as referrer', async (t) => {
   assert.equal(await page.evaluate(() => document.referrer === '' && document.querySelector('meta[name="referrer"]')?.content), 'strict-origin');
   await page.waitForLoadState('networkidle');
   assert.ok(referers.length > 0, 'scripts and pictures were fetched');
+  // Tab order: each field, then its eye button, then the submit button and the way back.
+  await page.getByTestId('new-password-input').focus();
+  const order = [];
+  for (let i = 0; i < 5; i += 1) {
+    await page.keyboard.press('Tab');
+    order.push(await page.evaluate(() => {
+      const el = document.activeElement;
+      return el?.dataset.testid ?? el?.getAttribute('aria-label') ?? el?.textContent?.trim();
+    }));
+  }
+  assert.deepEqual(order, ['Show password', 'confirm-password-input', 'Show password', 'Reset Password', 'Log in']);
   for (const referer of referers) assert.equal(referer, `${t.appOrigin}/`, `referer ${referer}`);
 });
