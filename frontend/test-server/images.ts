@@ -1,5 +1,30 @@
-// Tiny valid pictures drawn in code: a cat face in a colour taken from a seed text.
+// Pictures of the fake back end. Cats: drawn once by tools/draw-demo-cats.sh in the style of the
+// built-in walk, one set per look (still, walk, cute still, cute, sleep), kept in pictures/.
+// Avatars: a tiny face drawn in code in a colour taken from a seed text.
+import { readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
 import { deflateSync } from 'node:zlib';
+
+/** The looks drawn by tools/draw-demo-cats.sh. */
+export const catLooks = ['ginger', 'black', 'grey', 'snow', 'tuxedo', 'calico', 'siamese', 'tabby'] as const;
+export type CatLook = (typeof catLooks)[number];
+export type CatPictureFile = 'image.png' | 'walk.gif' | 'cute-image.png' | 'cute.gif' | 'sleep.gif';
+
+// Read when first asked for: a page-test module may load this one where its URL is no file.
+const picturesDir = () => fileURLToPath(new URL('./pictures/', import.meta.url));
+const pictureFiles = new Map<string, Buffer>();
+
+/** A cat's picture: its own look, else one chosen by its id. */
+export function catPicture(id: string, file: CatPictureFile, look?: string): Buffer {
+  const name = look && (catLooks as readonly string[]).includes(look) ? look : catLooks[hash(id) % catLooks.length];
+  const key = `${name}-${file}`;
+  let bytes = pictureFiles.get(key);
+  if (!bytes) {
+    bytes = readFileSync(`${picturesDir()}${key}`);
+    pictureFiles.set(key, bytes);
+  }
+  return bytes;
+}
 
 const SIZE = 48;
 
@@ -128,63 +153,6 @@ export function catPng(seed: string, pose: 'still' | 'cute' = 'still'): Buffer {
     chunk('IDAT', deflateSync(raw)),
     chunk('IEND', new Uint8Array(0)),
   ]);
-}
-
-// GIF: 4-colour palette, LZW with a clear code every two pixels so every code stays 3 bits wide.
-
-function lzwFrame(pixels: Uint8Array): Buffer {
-  const minCodeSize = 2;
-  const clear = 4;
-  const end = 5;
-  const bytes: number[] = [];
-  let bitBuffer = 0;
-  let bitCount = 0;
-  const put = (code: number) => {
-    bitBuffer |= code << bitCount;
-    bitCount += 3;
-    while (bitCount >= 8) {
-      bytes.push(bitBuffer & 0xff);
-      bitBuffer >>= 8;
-      bitCount -= 8;
-    }
-  };
-  for (let i = 0; i < pixels.length; i += 1) {
-    if (i % 2 === 0) put(clear);
-    put(pixels[i]);
-  }
-  put(end);
-  if (bitCount > 0) bytes.push(bitBuffer & 0xff);
-  const out: number[] = [minCodeSize];
-  for (let i = 0; i < bytes.length; i += 255) {
-    const block = bytes.slice(i, i + 255);
-    out.push(block.length, ...block);
-  }
-  out.push(0);
-  return Buffer.from(out);
-}
-
-export function catGif(seed: string, pose: 'walk' | 'cute' | 'sleep' = 'walk'): Buffer {
-  const palette = paletteFor(seed);
-  const parts: Buffer[] = [];
-  const screen = Buffer.alloc(13);
-  screen.write('GIF89a', 0, 'ascii');
-  screen.writeUInt16LE(SIZE, 6);
-  screen.writeUInt16LE(SIZE, 8);
-  screen[10] = 0x80 | 0x01; // global colour table of 4 entries
-  parts.push(screen, Buffer.from(palette.flat()));
-  // loop forever
-  parts.push(Buffer.from([0x21, 0xff, 0x0b, ...Buffer.from('NETSCAPE2.0', 'ascii'), 0x03, 0x01, 0x00, 0x00, 0x00]));
-  for (let frame = 0; frame < 2; frame += 1) {
-    // graphic control: restore to background, 40 cs delay, colour 0 transparent
-    parts.push(Buffer.from([0x21, 0xf9, 0x04, 0x09, 40, 0, 0, 0]));
-    const descriptor = Buffer.alloc(10);
-    descriptor[0] = 0x2c;
-    descriptor.writeUInt16LE(SIZE, 5);
-    descriptor.writeUInt16LE(SIZE, 7);
-    parts.push(descriptor, lzwFrame(drawCat(frame, pose)));
-  }
-  parts.push(Buffer.from([0x3b]));
-  return Buffer.concat(parts);
 }
 
 export function avatarPng(seed: string): Buffer {

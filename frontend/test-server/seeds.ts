@@ -33,8 +33,8 @@ export const FIXTURES = {
 } as const;
 
 function builtIns(world: World): void {
-  world.addCat({ id: BUILT_IN_CAT_IDS[0], name: 'Mochi', is_public: true, image: true, walk: true, sleep: true });
-  world.addCat({ id: BUILT_IN_CAT_IDS[1], name: 'Tofu', is_public: true, image: true, walk: true });
+  world.addCat({ id: BUILT_IN_CAT_IDS[0], name: 'Mochi', is_public: true, image: true, walk: true, sleep: true, look: 'snow' });
+  world.addCat({ id: BUILT_IN_CAT_IDS[1], name: 'Tofu', is_public: true, image: true, walk: true, look: 'tuxedo' });
 }
 
 function testWorld(world: World): void {
@@ -45,12 +45,12 @@ function testWorld(world: World): void {
   world.addUser({ ...users.bob, full_name: 'Bob', is_active: false });
   world.addUser({ ...users.carol, full_name: null });
   const maker = world.addUser({ ...users.maker, full_name: 'Maker' });
-  world.addCat({ id: cats.biscuit, name: 'Biscuit', owner_id: alice.id, walk: true });
-  world.addCat({ id: cats.pudding, name: 'Pudding', owner_id: alice.id });
-  world.addCat({ id: cats.cocoa, name: 'Cocoa', owner_id: alice.id, walk: true, cute: true, cute_style: 'shy' });
-  world.addCat({ id: cats.maple, name: 'Maple', owner_id: maker.id, in_market: true, walk: true });
-  world.addCat({ id: cats.sesame, name: 'Sesame', owner_id: maker.id, in_market: true });
-  world.addCat({ id: cats.pepper, name: 'Pepper', owner_id: users.carol.id });
+  world.addCat({ id: cats.biscuit, name: 'Biscuit', owner_id: alice.id, walk: true, look: 'ginger' });
+  world.addCat({ id: cats.pudding, name: 'Pudding', owner_id: alice.id, look: 'calico' });
+  world.addCat({ id: cats.cocoa, name: 'Cocoa', owner_id: alice.id, walk: true, cute: true, cute_style: 'shy', look: 'tabby' });
+  world.addCat({ id: cats.maple, name: 'Maple', owner_id: maker.id, in_market: true, walk: true, look: 'siamese' });
+  world.addCat({ id: cats.sesame, name: 'Sesame', owner_id: maker.id, in_market: true, look: 'black' });
+  world.addCat({ id: cats.pepper, name: 'Pepper', owner_id: users.carol.id, look: 'grey' });
   world.putInBackpack(alice.id, cats.maple);
   world.mainCats.set(alice.id, cats.biscuit);
 }
@@ -60,11 +60,15 @@ function demoWorld(world: World): void {
   world.book(demo, 1000, 'recharge');
   world.addUser({ email: 'admin@purrbox.app', password: 'purrbox-admin', full_name: 'Admin', is_superuser: true });
   const friend = world.addUser({ email: 'friend@purrbox.app', password: 'purrbox-friend', full_name: '隔壁猫友' });
-  const orange = world.addCat({ name: '小橘', owner_id: demo.id, walk: true, sleep: true });
-  world.addCat({ name: '芝麻', owner_id: demo.id, walk: true, cute: true, cute_style: 'playful' });
-  world.addCat({ name: '年糕', owner_id: demo.id });
-  for (const name of ['奶盖', '可乐', '布丁', 'Luna', 'Oreo', '汤圆', '豆豆', 'Pumpkin', '花卷']) {
-    world.addCat({ name, owner_id: friend.id, in_market: true, walk: name.length % 2 === 0 });
+  const orange = world.addCat({ name: '小橘', owner_id: demo.id, walk: true, sleep: true, look: 'ginger' });
+  world.addCat({ name: '芝麻', owner_id: demo.id, walk: true, cute: true, cute_style: 'playful', look: 'black' });
+  world.addCat({ name: '年糕', owner_id: demo.id, look: 'snow' });
+  const market: [string, string][] = [
+    ['奶盖', 'siamese'], ['可乐', 'tabby'], ['布丁', 'calico'], ['Luna', 'grey'], ['Oreo', 'tuxedo'],
+    ['汤圆', 'snow'], ['豆豆', 'calico'], ['Pumpkin', 'ginger'], ['花卷', 'tabby'],
+  ];
+  for (const [name, look] of market) {
+    world.addCat({ name, owner_id: friend.id, in_market: true, walk: name.length % 2 === 0, look });
   }
   world.mainCats.set(demo.id, orange.id);
   world.release = { version: '0.6.0', download_url: 'https://purrbox.app/download' };

@@ -2,7 +2,7 @@
 import { createServer, type IncomingMessage, type Server, type ServerResponse } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { randomUUID } from 'node:crypto';
-import { avatarPng, catGif, catPng } from './images';
+import { avatarPng, catPicture, type CatPictureFile } from './images';
 import { parseMultipart, parseUrlEncoded, type FormFields } from './multipart';
 import { matchRoute, MAX_UPLOAD_BYTES, type Answer } from './routes';
 import { newWorld, type SeedName } from './seeds';
@@ -453,8 +453,7 @@ export class FakeBackend {
     const avatar = /^\/static\/avatars\/([0-9a-fA-F-]{36})\.png$/.exec(path);
     if (!picture && cat) {
       const [, id, file] = cat;
-      picture =
-        file === 'image.png' ? catPng(id) : file === 'cute-image.png' ? catPng(id, 'cute') : file === 'walk.gif' ? catGif(id) : catGif(id, file === 'cute.gif' ? 'cute' : 'sleep');
+      picture = catPicture(id, file as CatPictureFile, this.world.cats.get(id)?.look);
     } else if (!picture && avatar) {
       picture = avatarPng(avatar[1]);
     }

@@ -32,6 +32,8 @@ export interface CatRec {
   sleep: boolean;
   cute_style: string | null;
   prompt: string;
+  /** How its pictures look (a look of images.ts); chosen by the id when absent. */
+  look?: string;
   /** Bumped when a picture changes, so URLs change too. */
   version: number;
   created_at: string;
@@ -310,6 +312,7 @@ export class World {
       sleep: input.sleep ?? false,
       cute_style: input.cute_style ?? null,
       prompt: input.prompt ?? `a single cute cat named ${input.name}`,
+      look: input.look,
       version: 1,
       created_at: this.now(),
     };

@@ -5,6 +5,7 @@ import { fileURLToPath } from 'node:url';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { ApiConfig, ApiError, CatsService, CreditsService, SupportService, TasksService, UsersService, apiErrorMessage, type Cat } from '@/core/api';
 import { FIXTURES, startFakeBackend, type FakeBackend } from '../server';
+import { catLooks, catPicture } from '../images';
 
 const { users, cats } = FIXTURES;
 
@@ -227,6 +228,26 @@ describe('serving', () => {
         expect(bytes.subarray(-8, -4).toString('latin1')).toBe('IEND');
       }
     }
+  });
+
+  it('draws every look whole: stills and 8-frame animations of 320 × 320, a few tens of KB each', () => {
+    const files = ['image.png', 'walk.gif', 'cute-image.png', 'cute.gif', 'sleep.gif'] as const;
+    const seen = new Set<string>();
+    for (const look of catLooks) {
+      for (const file of files) {
+        const bytes = catPicture('20000000-0000-4000-8000-000000000001', file, look);
+        expect(bytes.length, `${look} ${file}`).toBeLessThan(48 * 1024);
+        seen.add(bytes.toString('base64'));
+        if (file.endsWith('.gif')) {
+          expect([bytes.readUInt16LE(6), bytes.readUInt16LE(8)], `${look} ${file}`).toEqual([320, 320]);
+          // One graphic control block per frame.
+          expect(bytes.toString('latin1').split('\x21\xf9\x04').length - 1, `${look} ${file}`).toBe(8);
+        } else {
+          expect([bytes.readUInt32BE(16), bytes.readUInt32BE(20)], `${look} ${file}`).toEqual([320, 320]);
+        }
+      }
+    }
+    expect(seen.size).toBe(catLooks.length * files.length);
   });
 
   it('answers unknown paths and methods like the real server', async () => {
