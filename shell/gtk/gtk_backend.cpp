@@ -78,7 +78,10 @@ class GtkBackend final : public Backend {
         "base-data-directory", data.c_str(), "base-cache-directory", (data + "/cache").c_str(), nullptr);
     web_ = webkit_web_context_new_with_website_data_manager(dm);
     g_object_unref(dm);
-    webkit_web_context_set_cache_model(web_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    // With the document-viewer model the engine keeps no memory cache, and then every new picture
+    // element decodes its animation afresh and the old copies are never let go (13 MiB for each
+    // state change of the cat); with a moderate cache they share one decoded copy.
+    webkit_web_context_set_cache_model(web_, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
     webkit_web_context_register_uri_scheme(web_, "purrbox", &GtkBackend::on_scheme_request, this, nullptr);
     WebKitSecurityManager* sm = webkit_web_context_get_security_manager(web_);
     webkit_security_manager_register_uri_scheme_as_secure(sm, "purrbox");

@@ -100,6 +100,8 @@ GtkShellWindow::GtkShellWindow(const WindowDefinition& def, WebKitWebContext* co
 
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, def.devtools.value_or(false));
+  // Each window shows one page for its whole life: nothing to go back to.
+  webkit_settings_set_enable_page_cache(settings, FALSE);
   webkit_settings_set_enable_javascript(settings, !def.javascriptDisabled);
   if (def.userAgent) webkit_settings_set_user_agent(settings, def.userAgent->c_str());
   if (const char* c = std::getenv("PURRBOX_CONSOLE"); c && std::strcmp(c, "1") == 0)

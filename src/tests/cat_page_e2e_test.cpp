@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 
 #include <cstdio>
+#include <sstream>
 
 #include "src/tests/e2e_support.h"
 #include "src/tests/fake_backend.h"
@@ -78,6 +79,28 @@ class CatPage : public ::testing::Test {
   std::filesystem::path config_;
   std::unique_ptr<RunningApp> app_;
 };
+
+// Anonymous memory of the program's web processes (MiB): where decoded pictures live, and not
+// shifted by libraries that other processes share.
+double web_process_anon_mib(pid_t app) {
+  double kib = 0;
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(e.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    auto close = line.rfind(')');
+    if (close == std::string::npos || line.find("(WebKitWebProces") == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    std::string state;
+    pid_t ppid = 0;
+    rest >> state >> ppid;
+    if (ppid != app) continue;
+    std::ifstream rollup(e.path() / "smaps_rollup");
+    while (std::getline(rollup, line))
+      if (line.starts_with("Pss_Anon:")) kib += std::stod(line.substr(9));
+  }
+  return kib / 1024;
+}
 
 unsigned long pixel(Display* d, int x, int y) {
   XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
@@ -219,6 +242,64 @@ TEST_F(CatPage, CuteInTheCatMenuOpensTheUnlockDialog) {
     return !!dialog && dialog.textContent.includes('解锁撒娇') && dialog.textContent.includes('撒娇风格');)JS", 8s))
       << run("main", "return document.body.innerText");
   EXPECT_EQ(run("main", "return document.querySelector('[data-testid=\"desktop-cat-page\"]').dataset.catState"), "idle");
+}
+
+// Every state change shows the walk in a new picture element; the engine must not keep a decoded
+// copy of the animation for each one (13 MiB apiece for the built-in walk).
+TEST_F(CatPage, ReplacedPicturesLeaveTheWebProcessMemoryFlat) {
+  start();
+  wait_settled();
+  // Resolves once the page shows `state` in a loaded picture element other than the one before.
+  const std::string shown = R"JS(
+    const root = document.querySelector('[data-testid="desktop-cat-page"]');
+    const end = Date.now() + 10000;
+    while (Date.now() < end) {
+      const img = root.querySelector('img');
+      if (root.dataset.catState === STATE && img && img !== window.__lastPicture && img.complete && img.naturalWidth > 0) {
+        window.__lastPicture = img;
+        return true;
+      }
+      await new Promise((r) => setTimeout(r, 10));
+    }
+    return root.dataset.catState;)JS";
+  auto wait_shown = [&](const std::string& state) {
+    std::string body = shown;
+    body.replace(body.find("STATE"), 5, "'" + state + "'");
+    return run("main", body);
+  };
+  auto change = [&](int i) {
+    if (i % 3 == 0) {
+      run("main", R"JS(
+        const area = document.querySelector('[data-testid="desktop-cat-page"] > div');
+        for (const type of ['pointerdown', 'pointerup'])
+          area.dispatchEvent(new PointerEvent(type, { bubbles: true, button: 0, pointerId: 1, isPrimary: true }));
+        return true;)JS");
+      return wait_shown("greet");
+    }
+    run("main", R"JS(
+      document.querySelector('[data-testid="desktop-cat-page"]').dispatchEvent(
+        new MouseEvent('contextmenu', { bubbles: true, cancelable: true, button: 2, clientX: 160, clientY: 160 }));
+      return true;)JS");
+    auto end = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < end && app_->call({{"op", "menu_popups"}})["popups"].empty())
+      std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(app_->call({{"op", "menu_choose"}, {"item", i % 3 == 1 ? "pet" : "feed"}}).value("ok", false));
+    return wait_shown(i % 3 == 1 ? "pet" : "eat");
+  };
+  double warm = 0;
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_EQ(change(i), json(true)) << "state change " << i;
+    if (i == 19) warm = web_process_anon_mib(app_->pid());
+  }
+  ASSERT_GT(warm, 0) << "no web process found";
+  // Released frames go back a moment later.
+  double after = 0;
+  for (int i = 0; i < 50; ++i) {
+    after = web_process_anon_mib(app_->pid());
+    if (after < warm + 8) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_LT(after, warm + 8) << "after 20 state changes " << warm << " MiB, after 200 " << after << " MiB";
 }
 
 }  // namespace

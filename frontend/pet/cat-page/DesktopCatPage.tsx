@@ -148,6 +148,19 @@ export function DesktopCatPage() {
     if (displayed !== localCatGif) setShown({ from: statePicture, url: localCatGif });
   };
 
+  // The engine keeps one decoded animation per address for every element that shows it, and
+  // starts it again from its first frame only once no element holds it any more. So each new
+  // element is given its address after the old one has let go of it (on its way out), and the
+  // decoded frames are shared instead of piling up, one copy per state change.
+  const showPicture = useCallback(
+    (img: HTMLImageElement | null) => {
+      if (!img) return;
+      img.src = displayed;
+      return () => img.removeAttribute('src');
+    },
+    [displayed],
+  );
+
   // A hidden cat draws nothing: no picture element, so no animation runs.
   const drawCat = visible && !hoverHidden;
   const opacity = hoverHidden ? 0 : Math.max(0.1, settings.opacity / 100);
@@ -165,7 +178,7 @@ export function DesktopCatPage() {
           <img
             key={`${catId}|${state}|${displayed}`}
             className="pet-cat pointer-events-none h-full w-full object-contain drop-shadow-lg"
-            src={displayed}
+            ref={showPicture}
             alt="purrbox"
             draggable={false}
             onError={onPictureError}

@@ -70,11 +70,14 @@ describe('states and bubbles', () => {
   ])('menu "%s": state %s for %s ms with its bubble, in a new picture element', async (item, state, ms, texts) => {
     mounted = await mountCatPage({ shell: {} });
     const before = mounted.picture();
+    const address = before!.getAttribute('src');
     await choose(mounted, item);
     expect(mounted.state()).toBe(state);
     expect(texts).toContain(mounted.bubble());
     expect(mounted.picture()).not.toBe(before);
-    expect(mounted.picture()!.getAttribute('src')).toBe(before!.getAttribute('src'));
+    expect(mounted.picture()!.getAttribute('src')).toBe(address);
+    // The old element let go of the picture, so the engine restarts the shared animation.
+    expect(before!.hasAttribute('src')).toBe(false);
     await flush(ms - 1);
     expect(mounted.state()).toBe(state);
     await flush(1);
