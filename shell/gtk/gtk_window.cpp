@@ -1,3 +1,8 @@
+// Xlib first: it defines Status as a macro, which our own Status type must not meet.
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#undef Status
+
 #include "shell/gtk/gtk_window.h"
 
 #include <algorithm>
@@ -144,6 +149,14 @@ GtkShellWindow::GtkShellWindow(const WindowDefinition& def, WebKitWebContext* co
 
   // Realize now so hidden windows have a GdkWindow (monitor, position and input-shape queries).
   gtk_widget_realize(GTK_WIDGET(window_));
+  // A compositing X server fills a newly mapped window's picture from what lies below it, opaque,
+  // until the window's background or its first paint covers it: the cat window would flash a solid
+  // copy of the desktop for the time the page takes to paint. A transparent background pixel
+  // makes the server clear it instead.
+  if (def.transparent) {
+    if (GdkWindow* g = gdk(); g && GDK_IS_X11_WINDOW(g))
+      XSetWindowBackground(GDK_WINDOW_XDISPLAY(g), GDK_WINDOW_XID(g), 0);
+  }
   if (def.maximized) gtk_window_maximize(window_);
   if (def.fullscreen) gtk_window_fullscreen(window_);
   if (def.visible) gtk_widget_show(GTK_WIDGET(window_));
