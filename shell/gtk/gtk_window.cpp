@@ -29,6 +29,28 @@ bool is_local(const char* uri) {
   return next == '\0' || next == '/' || next == '?' || next == '#';
 }
 
+// An http or https address with a host, as GLib parses it (no shell, no command line).
+bool is_web_address(const char* uri) {
+  if (!uri) return false;
+  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
+  if (!parsed) return false;
+  const char* scheme = g_uri_get_scheme(parsed);
+  const char* host = g_uri_get_host(parsed);
+  bool web = scheme && (g_ascii_strcasecmp(scheme, "http") == 0 || g_ascii_strcasecmp(scheme, "https") == 0) && host &&
+             *host != '\0';
+  g_uri_unref(parsed);
+  return web;
+}
+
+// Pages never open windows of their own. A web address the user clicked goes to the desktop's
+// browser instead; every other scheme (javascript:, file:, our own) and every request that no
+// click made goes nowhere.
+void hand_to_desktop(WebKitNavigationAction* action) {
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (webkit_navigation_action_is_user_gesture(action) && is_web_address(uri))
+    g_app_info_launch_default_for_uri_async(uri, nullptr, nullptr, nullptr, nullptr);
+}
+
 int rounded(double v) { return static_cast<int>(std::lround(v)); }
 
 struct ReplyData {
@@ -129,6 +151,7 @@ GtkShellWindow::GtkShellWindow(const WindowDefinition& def, WebKitWebContext* co
     webkit_web_view_set_background_color(view_, &c);
   }
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkShellWindow::on_decide_policy), this);
+  g_signal_connect(view_, "create", G_CALLBACK(&GtkShellWindow::on_create), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(&GtkShellWindow::on_load_changed), this);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_show(GTK_WIDGET(view_));
@@ -509,10 +532,17 @@ gboolean GtkShellWindow::on_focus(GtkWidget*, GdkEventFocus* ev, gpointer self) 
   return FALSE;
 }
 
+// window.open() asks here, a link with a target through the policy decision: both end here.
+GtkWidget* GtkShellWindow::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
+  hand_to_desktop(action);
+  return nullptr;
+}
+
 gboolean GtkShellWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                           gpointer) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    // Pages never open windows of their own.
+    hand_to_desktop(
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
