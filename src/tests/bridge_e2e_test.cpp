@@ -33,9 +33,10 @@ class Bridge : public ::testing::Test {
   // What a window's listeners received, once `count` messages arrived or the time is up.
   json received(const std::string& label, size_t count) {
     json got;
-    for (int i = 0; i < 40; ++i) {
+    auto end = std::chrono::steady_clock::now() + 15s;
+    for (;;) {
       got = run(label, "return window.__got || []");
-      if (got.size() >= count) break;
+      if (got.size() >= count || std::chrono::steady_clock::now() > end) break;
       std::this_thread::sleep_for(50ms);
     }
     return got;
@@ -52,19 +53,25 @@ TEST_F(Bridge, EmitReachesBothWindowsEmitToOnlyItsTarget) {
               "{ target: { kind: 'AnyLabel', label: 'preference' }, event: 'ping', payload: 2 })");
   const json one = json::array({"ping", {{"n", 1}}});
   EXPECT_EQ(received("preference", 2), json::array({one, json::array({"ping", 2})}));
-  std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(received("main", 1), json::array({one}));
+  // One sender's events arrive in order: once a later one for "main" is there, the one meant for
+  // "preference" alone would have been too.
+  run("main", "return await shell.invoke('plugin:event|emit_to', "
+              "{ target: { kind: 'AnyLabel', label: 'main' }, event: 'ping', payload: 3 })");
+  EXPECT_EQ(received("main", 2), json::array({one, json::array({"ping", 3})}));
 }
 
 TEST_F(Bridge, ListenersOfAReloadedPageAreDropped) {
   run("preference", "return await listen('ping', { kind: 'Any' })");
-  run("preference", "location.reload(); return 1");
-  std::this_thread::sleep_for(300ms);
+  run("preference", "window.__oldPage = true; setTimeout(() => location.reload(), 0); return 1");
+  ASSERT_TRUE(app_->wait_true("preference", "return !window.__oldPage && document.readyState === 'complete'", 20s))
+      << "the page did not load again";
   ASSERT_TRUE(app_->wait_pages());
-  // The new page's first callback has the id the old listener had; it must hear nothing.
+  // The new page's first callback has the id the old listener had; it must hear nothing. A
+  // listener of its own hears the same event, so once that one has it the stale one would too.
   run("preference", "window.__late = []; shell.transformCallback((m) => window.__late.push(m)); return 1");
+  run("preference", "return await listen('ping', { kind: 'Any' })");
   run("main", "return await shell.invoke('plugin:event|emit', { event: 'ping', payload: 1 })");
-  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(received("preference", 1), json::array({json::array({"ping", 1})}));
   EXPECT_EQ(run("preference", "return window.__late"), json::array());
 }
 
