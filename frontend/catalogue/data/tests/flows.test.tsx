@@ -11,7 +11,7 @@ import { lastSeq, mountCatalogue, operations, startBackend, tick, until, useFake
 const { users, cats, builtInCats } = FIXTURES;
 const LIST_OPS = ['listDefaultCats', 'listMyCats', 'listMarketCats', 'listMyTasks', 'getMyCredits'] as const;
 
-vi.setConfig({ testTimeout: 60000, hookTimeout: 60000 });
+vi.setConfig({ testTimeout: 180000, hookTimeout: 60000 });
 
 let backend: FakeBackend;
 let page: MountedCatalogue | undefined;

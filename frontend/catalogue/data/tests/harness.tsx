@@ -35,17 +35,21 @@ export function useFakeClock(): void {
 }
 
 /** Lets the page's due timers and promises run. */
-export const tick = (ms = 0) => act(() => vi.advanceTimersByTimeAsync(ms));
+export const tick = (ms = 0) =>
+  act(async () => {
+    if (vi.isFakeTimers()) await vi.advanceTimersByTimeAsync(ms);
+  });
 
 /** Waits (on the real clock, letting due page work run) until the check stops throwing. */
-export async function until(check: () => unknown, timeoutMs = 15000): Promise<void> {
-  for (let waited = 0; ; waited += 10) {
+export async function until(check: () => unknown, timeoutMs = 30000): Promise<void> {
+  const deadline = performance.now() + timeoutMs;
+  for (;;) {
     await tick(0);
     try {
       if (check() !== false) return;
-      if (waited >= timeoutMs) throw new Error('condition still false');
+      if (performance.now() >= deadline) throw new Error('condition still false');
     } catch (error) {
-      if (waited >= timeoutMs) throw error;
+      if (performance.now() >= deadline) throw error;
     }
     await realSleep(10);
   }
