@@ -80,11 +80,10 @@ test('unlock with enough credits: one order per confirmation, polls every 3 s, s
       if (attempt >= 5 || !/past/.test(String(error))) throw error;
     }
   }
-  for (let i = 0; i < 40 && polls(t).length < 2; i += 1) {
-    await page.clock.runFor(100);
-    await page.waitForTimeout(20);
-  }
-  await waitFor(() => polls(t).length === 2, { message: 'the second poll' });
+  await waitFor(async () => {
+    if (polls(t).length < 2) await page.clock.runFor(100);
+    return polls(t).length === 2;
+  }, { message: () => `the second poll (${polls(t).length} seen)` });
   for (const n of [3, 4]) {
     await page.clock.runFor(2900);
     await page.waitForTimeout(200);
@@ -158,9 +157,11 @@ for (const answer of answers) {
     await toast.waitFor();
     assert.equal(await toast.getAttribute('data-notice-type'), answer.toast[0]);
     if (answer.toast[1]) assert.equal((await toast.innerText()).trim(), answer.toast[1]);
-    await page.waitForTimeout(300);
-    assert.equal(await dialog.count(), answer.dialog ? 1 : 0);
-    assert.equal(model.window('preference').visible, answer.preference);
+    const settled = async () => ({ dialog: (await dialog.count()) === 1, preference: model.window('preference').visible });
+    await waitFor(async () => {
+      const now = await settled();
+      return now.dialog === answer.dialog && now.preference === answer.preference;
+    }, { message: async () => `dialog ${answer.dialog}, preference ${answer.preference}; seen ${JSON.stringify(await settled())}` });
     assert.equal(orders(t).length, 1);
     if (answer.dialog) {
       // Ready for another try, with the chosen style.
@@ -398,12 +399,22 @@ test('"撒娇" opens the unlock dialog only for an own cat without cute animatio
       ...model.storeFile('pet-settings.json')?.settings,
       ...patch,
     });
+  // The picture element is drawn anew for another cat: the broadcast has reached the page.
+  const markPicture = () => page.locator('[data-testid="desktop-cat-page"] img').evaluate((img) => { img.dataset.before = '1'; });
+  const pictureRedrawn = () => waitFor(() => page.evaluate(() => {
+    const img = document.querySelector('[data-testid="desktop-cat-page"] img');
+    return !!img && img.dataset.before === undefined;
+  }), { message: 'the cat drawn anew' });
+  await markPicture();
   await emit({ desktopCatId: t.fixtures.builtInCats.mochi });
-  await page.waitForTimeout(200);
+  await pictureRedrawn();
   await cuteWithoutDialog('with a built-in cat');
   const cute = t.url('/no-such-cute.gif');
+  // Back at rest first, so that only the broadcast draws the picture anew.
+  await waitFor(async () => (await state(page)) === 'idle', { message: 'idle again' });
+  await markPicture();
   await emit({ desktopCatId: pudding, desktopCatCuteGifUrl: cute });
-  await page.waitForTimeout(200);
+  await pictureRedrawn();
   await cuteWithoutDialog('with a stored cute animation');
   // The stored picture failed to load: the local animation stands in.
   await waitFor(async () => /cat-walk/.test(await page.locator('[data-testid="desktop-cat-page"] img').getAttribute('src')), { message: 'the local animation' });
