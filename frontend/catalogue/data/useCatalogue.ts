@@ -284,29 +284,24 @@ export function useCatalogue(options: CatalogueOptions) {
 
   const backpackMore = useLoadMore(myCats);
   const marketMore = useLoadMore(marketCats);
-  const defaultsLoading = defaultCats.isLoading;
-  // A failed list is not loading: the default cats show instead of endless skeletons.
-  const listLoading = (query: typeof myCats, loaded: Cat[]) =>
-    defaultsLoading || (loggedIn && query.data === undefined && loaded.length === 0 && !query.isError);
-
-  const backpack: CatList = {
-    cats: mergeCatLists({ defaults: defaultList, loaded: ownLoaded, loggedIn, search: backpackSearch }),
-    loaded: ownLoaded,
-    loading: listLoading(myCats, ownLoaded),
-    hasNextPage: myCats.hasNextPage,
-    ...backpackMore,
-    search: backpackSearch,
-    setSearch: setBackpackSearch,
-  };
-  const market: CatList = {
-    cats: mergeCatLists({ defaults: defaultList, loaded: marketLoaded, loggedIn, search: marketSearch }),
-    loaded: marketLoaded,
-    loading: listLoading(marketCats, marketLoaded),
-    hasNextPage: marketCats.hasNextPage,
-    ...marketMore,
-    search: marketSearch,
-    setSearch: setMarketSearch,
-  };
+  const listOf = (
+    query: typeof myCats,
+    loaded: Cat[],
+    more: ReturnType<typeof useLoadMore>,
+    search: string,
+    setSearch: (text: string) => void,
+  ): CatList => ({
+    cats: mergeCatLists({ defaults: defaultList, loaded, loggedIn, search }),
+    loaded,
+    // A failed list is not loading: the default cats show instead of endless skeletons.
+    loading: defaultCats.isLoading || (loggedIn && query.data === undefined && loaded.length === 0 && !query.isError),
+    hasNextPage: query.hasNextPage,
+    ...more,
+    search,
+    setSearch,
+  });
+  const backpack = listOf(myCats, ownLoaded, backpackMore, backpackSearch, setBackpackSearch);
+  const market = listOf(marketCats, marketLoaded, marketMore, marketSearch, setMarketSearch);
 
   const summary: CreditsSummary | undefined = credits.data;
   return {
