@@ -19,6 +19,9 @@ import { ProfilePanel } from './profile/ProfilePanel';
 import { CreditsLedger } from '@/catalogue/ledger';
 import { useCatalogue } from '@/catalogue/data';
 import { CreditsShopDialog } from '@/catalogue/shop';
+import { BackpackSection } from '@/catalogue/backpack';
+import { MarketSection } from '@/catalogue/market';
+import { CatDialogs, useCatDialogs } from '@/catalogue/dialogs';
 import { refresh, refreshPlans } from '@/core/api';
 import { useQueryClient } from '@tanstack/react-query';
 import { CatSettings } from './settings/CatSettings';
@@ -35,7 +38,14 @@ export function PreferencePage() {
   const [activeSection, setActiveSection] = useState<SectionId>(defaultSection);
   const [feedbackOpen, setFeedbackOpen] = useState(false);
   // The catalogue's lists, tasks, orders and the page's own credits shop.
-  const catalogue = useCatalogue({ activeSection, settings, updateSettings });
+  const catDialogs = useCatDialogs();
+  const catalogue = useCatalogue({
+    activeSection,
+    settings,
+    updateSettings,
+    onCatRenamed: catDialogs.onCatRenamed,
+    onCatPurchased: catDialogs.onCatPurchased,
+  });
   const queryClient = useQueryClient();
   const { infoCopied, copyInfo } = useCopyInfo(language);
   const { availableRelease, checkForRelease, closeRelease } = useReleaseCheck();
@@ -74,8 +84,19 @@ export function PreferencePage() {
       content = <ProfilePanel lang={language} />;
       break;
     case 'backpack':
+      content = (
+        <BackpackSection
+          lang={language}
+          catalogue={catalogue}
+          dialogs={catDialogs}
+          desktopCatId={settings.desktopCatId}
+          // Straight to the profile, without the release check of a sidebar choice.
+          onLoginRequired={() => setActiveSection('profile')}
+        />
+      );
       break;
     case 'market':
+      content = <MarketSection lang={language} catalogue={catalogue} dialogs={catDialogs} desktopCatId={settings.desktopCatId} />;
       break;
     case 'credits':
       content = <CreditsLedger lang={language} />;
@@ -113,6 +134,7 @@ export function PreferencePage() {
         </main>
       </div>
       {/* The page's dialogs float here. */}
+      <CatDialogs lang={language} token={token} catalogue={catalogue} dialogs={catDialogs} />
       <UpdateDialog release={availableRelease} lang={language} onClose={closeRelease} />
       <CreditsShopDialog
         open={catalogue.shopOpen}

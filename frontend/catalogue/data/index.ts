@@ -4,6 +4,7 @@ export {
   useCatalogue,
   type AnimateVariables,
   type CatList,
+  type PageOutcome,
   type Catalogue,
   type CatalogueOptions,
   type RenameVariables,

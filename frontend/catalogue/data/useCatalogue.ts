@@ -80,6 +80,9 @@ export interface AnimateVariables {
   cuteStyle?: string;
 }
 
+/** What a load-more call came to: nothing asked (no next page, or one on its way), or the answer. */
+export type PageOutcome = 'skipped' | 'loaded' | 'failed';
+
 export interface CatList {
   /** The merged list the section shows: matching default cats, then the loaded ones. */
   cats: Cat[];
@@ -90,7 +93,9 @@ export interface CatList {
   /** A next page is being fetched. */
   loadingMore: boolean;
   /** The scroll handler's call: fetches the next page unless there is none or one is on its way. */
-  loadMore: () => Promise<void>;
+  loadMore: () => Promise<PageOutcome>;
+  /** The last fetch of this list (or of the default cats) failed. */
+  failed: boolean;
   /** The untrimmed search text as typed; the query uses it trimmed. */
   search: string;
   setSearch: (text: string) => void;
@@ -114,14 +119,15 @@ function useLoadMore(query: UseInfiniteQueryResult<InfiniteData<PagedList<Cat>, 
   const [inFlight, setInFlight] = useState(false);
   const flag = useRef(false);
   const latest = useLatest(query);
-  const loadMore = useCallback(async () => {
+  const loadMore = useCallback(async (): Promise<PageOutcome> => {
     const q = latest.current;
-    if (!q.hasNextPage || q.isFetchingNextPage || flag.current) return;
+    if (!q.hasNextPage || q.isFetchingNextPage || flag.current) return 'skipped';
     flag.current = true;
     setInFlight(true);
     try {
       // Never cancels a running refresh of the list: the call then joins it.
-      await q.fetchNextPage({ cancelRefetch: false });
+      const result = await q.fetchNextPage({ cancelRefetch: false });
+      return result.isError ? 'failed' : 'loaded';
     } finally {
       flag.current = false;
       setInFlight(false);
@@ -296,6 +302,7 @@ export function useCatalogue(options: CatalogueOptions) {
     // A failed list is not loading: the default cats show instead of endless skeletons.
     loading: defaultCats.isLoading || (loggedIn && query.data === undefined && loaded.length === 0 && !query.isError),
     hasNextPage: query.hasNextPage,
+    failed: defaultCats.isError || (loggedIn && query.isError),
     ...more,
     search,
     setSearch,

@@ -101,7 +101,7 @@ describe('lists', () => {
     expect(page.catalogue.backpack.hasNextPage).toBe(true);
     backend.inject({ operation: 'listMyCats', status: 500, detail: 'boom', times: 4 });
     const since = lastSeq(backend);
-    let first!: Promise<void>;
+    let first!: Promise<unknown>;
     act(() => {
       first = page!.catalogue.backpack.loadMore();
       void page!.catalogue.backpack.loadMore();

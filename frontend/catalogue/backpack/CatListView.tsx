@@ -1,0 +1,128 @@
+// The body both catalogue sections share: toolbar, guest hint, skeletons, the card grid in its
+// scroll container with the footer row, or the dashed empty card. Paging fills a tall window.
+
+import { useCallback, useEffect, useRef } from 'react';
+import type { ReactNode } from 'react';
+import { Card, Input, Skeleton } from '@/kit';
+import type { Cat } from '@/core/api';
+import { translate, type TextKey } from '@/core/i18n';
+import type { CatList } from '../data';
+import styles from './cards.module.css';
+
+/** Within this distance of the bottom the next page loads. */
+export const LOAD_MORE_PX = 48;
+
+export interface CatListViewProps {
+  lang: string;
+  list: CatList;
+  loggedIn: boolean;
+  /** The guest's hint above the default cats. */
+  loginHint: TextKey;
+  /** After the search box (the backpack's create button). */
+  toolbarExtra?: ReactNode;
+  renderCard(cat: Cat): ReactNode;
+}
+
+const nearBottom = (el: HTMLElement) => el.scrollHeight - el.scrollTop - el.clientHeight <= LOAD_MORE_PX;
+
+/**
+ * Loads the next page while the list's bottom is near the container's: after each page, on a
+ * scroll, a resize or a new list. After a failed page it waits for the next of those.
+ */
+function usePageFill(list: CatList, trimmedSearch: string) {
+  const scroller = useRef<HTMLDivElement | null>(null);
+  const failed = useRef(false);
+  const latest = useRef(list);
+  latest.current = list;
+
+  const fill = useCallback(() => {
+    const el = scroller.current;
+    const current = latest.current;
+    if (!el || failed.current || !current.hasNextPage || current.loadingMore || !nearBottom(el)) return;
+    void current.loadMore().then((outcome) => {
+      if (outcome === 'failed') failed.current = true;
+    });
+  }, []);
+
+  const retry = useCallback(() => {
+    failed.current = false;
+    fill();
+  }, [fill]);
+
+  // A new list or a page more: try again. The end of a fetch (loadingMore false) checks too,
+  // unless that fetch failed.
+  const count = list.cats.length;
+  useEffect(() => {
+    failed.current = false;
+  }, [count, trimmedSearch]);
+  useEffect(fill, [fill, count, trimmedSearch, list.hasNextPage, list.loadingMore, list.loading]);
+
+  useEffect(() => {
+    window.addEventListener('resize', retry);
+    return () => window.removeEventListener('resize', retry);
+  }, [retry]);
+
+  return { scroller, onScroll: retry };
+}
+
+export function CatListView({ lang, list, loggedIn, loginHint, toolbarExtra, renderCard }: CatListViewProps) {
+  const t = (key: TextKey) => translate(lang, key);
+  const trimmed = list.search.trim();
+  const { scroller, onScroll } = usePageFill(list, trimmed);
+
+  let body: ReactNode;
+  if (list.loading) {
+    body = (
+      <div className={styles.grid} data-testid="cat-skeletons">
+        {Array.from({ length: 8 }, (_, i) => (
+          <Skeleton key={i} variant="rect" widthValue={200} heightValue={120} />
+        ))}
+      </div>
+    );
+  } else if (list.cats.length > 0) {
+    body = (
+      <div ref={scroller} className={styles.scroller} onScroll={onScroll} data-testid="cat-list">
+        <div className={styles.grid}>{list.cats.map(renderCard)}</div>
+        {loggedIn && list.hasNextPage ? (
+          <div className={styles.footer} data-testid="cat-list-footer">
+            {list.loadingMore ? t('loadingMoreCats') : null}
+          </div>
+        ) : null}
+      </div>
+    );
+  } else {
+    // A failed query is not "no cats".
+    const text = list.failed ? 'apiErrUnknown' : trimmed !== '' ? 'noSearchResults' : 'emptyBackpack';
+    body = (
+      <Card type="dashed" data-testid="cat-list-empty">
+        {t(text)}
+      </Card>
+    );
+  }
+
+  return (
+    <div>
+      <div className={styles.toolbar}>
+        <div className={styles.searchBox}>
+          <Input
+            size="small"
+            allowClear
+            shadow
+            value={list.search}
+            placeholder={t('searchCatName')}
+            aria-label={t('searchCatName')}
+            onChange={(event) => list.setSearch(event.target.value)}
+            onClear={() => list.setSearch('')}
+          />
+        </div>
+        {toolbarExtra}
+      </div>
+      {!loggedIn ? (
+        <Card type="dashed" style={{ marginBottom: 12 }}>
+          {t(loginHint)}
+        </Card>
+      ) : null}
+      {body}
+    </div>
+  );
+}

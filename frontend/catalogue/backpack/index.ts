@@ -1,0 +1,2 @@
+export { BackpackSection } from './BackpackSection';
+export { BackpackCard } from './BackpackCard';

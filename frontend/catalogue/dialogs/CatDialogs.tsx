@@ -1,0 +1,103 @@
+// The dialogs the catalogue cards open, wired to the page's targets and the catalogue's
+// mutations. Each confirmation sends one request, however fast it is pressed again.
+
+import { translate } from '@/core/i18n';
+import { showErrorToast } from '@/core/toast';
+import { CreateCatDialog } from '../create';
+import type { AnimateVariables, Catalogue } from '../data';
+import { CatGalleryDialog } from './CatGalleryDialog';
+import { DesktopGifDialog, UnlockCuteDialog } from './OrderDialogs';
+import { PurchaseConfirmDialog } from './PurchaseConfirmDialog';
+import { RenameCatDialog } from './RenameCatDialog';
+import type { CatDialogs as Targets } from './useCatDialogs';
+import { useSingleFlight } from './useSingleFlight';
+
+export interface CatDialogsProps {
+  lang: string;
+  token: string | null;
+  catalogue: Catalogue;
+  dialogs: Targets;
+}
+
+const swallow = () => undefined;
+
+export function CatDialogs({ lang, token, catalogue, dialogs }: CatDialogsProps) {
+  const { renameCatMutation, purchaseCatMutation, animateCatMutation, gifCost, balance } = catalogue;
+
+  const rename = useSingleFlight((catId: string, name: string) => renameCatMutation.mutateAsync({ catId, name }).catch(swallow));
+  const purchase = useSingleFlight((catId: string) => purchaseCatMutation.mutateAsync(catId).catch(swallow));
+  // The order dialogs close when the order ends, in success or failure.
+  const order = useSingleFlight((variables: AnimateVariables, close: () => void) =>
+    animateCatMutation.mutateAsync(variables).catch(swallow).finally(close),
+  );
+
+  /** A known balance below the cost: close, tell, and open the shop; nothing is sent. */
+  const affordable = (close: () => void) => {
+    if (balance !== null && balance < gifCost) {
+      close();
+      showErrorToast(translate(lang, 'creditsInsufficient'));
+      catalogue.openShop();
+      return false;
+    }
+    return true;
+  };
+
+  const renamePending = renameCatMutation.isPending || rename.running.current;
+  const orderPending = animateCatMutation.isPending || order.running.current;
+  const purchasePending = purchaseCatMutation.isPending || purchase.running.current;
+  const { desktopGif, unlock } = dialogs;
+
+  return (
+    <>
+      <RenameCatDialog
+        lang={lang}
+        target={dialogs.rename}
+        pending={renamePending}
+        onTextChange={dialogs.setRenameText}
+        onError={dialogs.setRenameError}
+        onSubmit={(name) => dialogs.rename && rename.run(dialogs.rename.cat.id, name)}
+        onClose={dialogs.closeRename}
+      />
+      <DesktopGifDialog
+        lang={lang}
+        open={desktopGif !== null}
+        cost={gifCost}
+        pending={orderPending}
+        onClose={dialogs.closeDesktopGif}
+        onConfirm={() => {
+          if (!desktopGif || order.running.current || !affordable(dialogs.closeDesktopGif)) return;
+          order.run({ cat: desktopGif, action: 'walk', putOnDesktop: true }, dialogs.closeDesktopGif);
+        }}
+      />
+      <UnlockCuteDialog
+        lang={lang}
+        open={unlock !== null}
+        cost={gifCost}
+        pending={orderPending}
+        style={unlock?.style ?? 'cute'}
+        onStyleChange={dialogs.setUnlockStyle}
+        onClose={dialogs.closeUnlock}
+        onConfirm={() => {
+          if (!unlock || order.running.current || !affordable(dialogs.closeUnlock)) return;
+          order.run({ cat: unlock.cat, action: 'cute', cuteStyle: unlock.style }, dialogs.closeUnlock);
+        }}
+      />
+      <PurchaseConfirmDialog
+        lang={lang}
+        cat={dialogs.purchase}
+        pending={purchasePending}
+        onClose={dialogs.closePurchase}
+        onConfirm={() => dialogs.purchase && purchase.run(dialogs.purchase.id)}
+      />
+      <CatGalleryDialog
+        open={dialogs.gallery !== null}
+        lang={lang}
+        cat={dialogs.gallery?.cat}
+        index={dialogs.gallery?.index ?? 0}
+        onIndexChange={dialogs.setGalleryIndex}
+        onClose={dialogs.closeGallery}
+      />
+      <CreateCatDialog open={dialogs.createOpen} lang={lang} token={token} onClose={dialogs.closeCreate} />
+    </>
+  );
+}

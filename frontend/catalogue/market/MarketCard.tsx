@@ -1,0 +1,79 @@
+// One cat of the market: picture, name, tags and its one button.
+
+import { memo } from 'react';
+import { Button, Card, Tag } from '@/kit';
+import type { Cat } from '@/core/api';
+import { translate, type TextKey } from '@/core/i18n';
+import { galleryPictures } from '../dialogs/galleryPictures';
+import { CatPicture } from '../backpack/CatPicture';
+import styles from '../backpack/cards.module.css';
+
+export interface MarketCardProps {
+  cat: Cat;
+  lang: string;
+  loggedIn: boolean;
+  onDesktop: boolean;
+  purchasePending: boolean;
+  /** The purchase confirmation is open for this cat. */
+  purchaseHere: boolean;
+  onOpenGallery(cat: Cat): void;
+  onDesktopClick(cat: Cat): void;
+  onBuy(cat: Cat): void;
+}
+
+export const MarketCard = memo(function MarketCard(props: MarketCardProps) {
+  const { cat, lang, onDesktop } = props;
+  const t = (key: TextKey) => translate(lang, key);
+  const pub = Boolean(cat.is_public);
+
+  let button = null;
+  if (pub) {
+    // Not guarded while the change runs: choosing again is harmless.
+    button = (
+      <Button size="small" block type={onDesktop ? 'primary' : 'default'} disabled={onDesktop} onClick={() => props.onDesktopClick(cat)}>
+        {t(onDesktop ? 'mainCat' : 'setMainCat')}
+      </Button>
+    );
+  } else if (!cat.in_backpack) {
+    button = (
+      <Button
+        size="small"
+        block
+        type="primary"
+        disabled={!props.loggedIn || props.purchasePending}
+        loading={props.purchasePending && props.purchaseHere}
+        onClick={() => props.onBuy(cat)}
+      >
+        {t('purchaseCat')}
+      </Button>
+    );
+  }
+
+  return (
+    <Card pattern="app-yellow" data-testid="cat-card" data-cat-id={cat.id}>
+      <div className={styles.column}>
+        <CatPicture
+          pictures={galleryPictures(cat, lang)}
+          alt={cat.name || 'cat'}
+          galleryLabel={t('catImageGallery')}
+          emptyText={t('noCatImage')}
+          onOpen={() => props.onOpenGallery(cat)}
+        />
+        <div className={styles.name}>{cat.name || t('unnamed')}</div>
+        <div className={styles.tags}>
+          {pub ? (
+            <Tag size="small" color="app-blue">
+              {t('publicCat')}
+            </Tag>
+          ) : null}
+          {cat.in_backpack ? (
+            <Tag size="small" color="app-teal">
+              {t('alreadyOwned')}
+            </Tag>
+          ) : null}
+        </div>
+        {button ? <div className={styles.buttons}>{button}</div> : null}
+      </div>
+    </Card>
+  );
+});

@@ -1,0 +1,2 @@
+export { MarketSection } from './MarketSection';
+export { MarketCard } from './MarketCard';
