@@ -64,7 +64,7 @@ export const BackpackCard = memo(function BackpackCard(props: BackpackCardProps)
           </div>
         ) : null}
         <div className={styles.name}>{cat.name || t('unnamed')}</div>
-        <div className={styles.tags}>
+        <div className={styles.tags} data-testid="cat-tags">
           {pub ? (
             <Tag size="small" color="app-blue">
               {t('publicCat')}
@@ -95,7 +95,7 @@ export const BackpackCard = memo(function BackpackCard(props: BackpackCardProps)
             </Button>
           ) : null}
           {cuteShown && cat.gif_cute_url ? (
-            <div className={styles.cute}>
+            <div className={styles.cute} data-testid="cat-tags">
               <Tag size="small" color="app-teal">
                 {t('cuteUnlocked')}
               </Tag>

@@ -60,7 +60,7 @@ export const MarketCard = memo(function MarketCard(props: MarketCardProps) {
           onOpen={() => props.onOpenGallery(cat)}
         />
         <div className={styles.name}>{cat.name || t('unnamed')}</div>
-        <div className={styles.tags}>
+        <div className={styles.tags} data-testid="cat-tags">
           {pub ? (
             <Tag size="small" color="app-blue">
               {t('publicCat')}
