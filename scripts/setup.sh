@@ -8,7 +8,7 @@ APT_PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
   nlohmann-json3-dev libbrotli-dev libssl-dev gperf
   nodejs npm chromium webkit2gtk-driver
-  xvfb x11-utils x11-xserver-utils xdotool wmctrl imagemagick librsvg2-bin openbox xcompmgr
+  xvfb x11-utils x11-xserver-utils xdotool xclip wmctrl imagemagick librsvg2-bin openbox xcompmgr
   dbus dbus-x11 python3 python3-gi
 )
 missing=()

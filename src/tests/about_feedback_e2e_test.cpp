@@ -1,6 +1,8 @@
-// A web address a page opens in a new window goes to the desktop's default handler (through
-// GIO, as the run's own XDG folders register it), only from a click and only for http(s); the
-// shell never opens a window of its own for it.
+// The preference window's ways out to the desktop and in from the menus: a web address a page
+// opens in a new window goes to the desktop's default handler (through GIO, as the run's own XDG
+// folders register it), only for http(s), and no window of the shell's opens for it; the copy
+// button fills the X clipboard; the tray's and the cat menu's feedback item show the hidden
+// window with the feedback dialog open.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -22,7 +24,7 @@ std::string read_text(const std::filesystem::path& p) {
   return ss.str();
 }
 
-class OpenUrl : public ::testing::Test {
+class AboutFeedback : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!have_display()) GTEST_SKIP() << "needs the test display (scripts/with-display.sh)";
@@ -47,6 +49,16 @@ class OpenUrl : public ::testing::Test {
     app_.reset();
     std::error_code ec;
     if (!root_.empty()) std::filesystem::remove_all(root_, ec);
+  }
+  void start() {
+    app_ = std::make_unique<RunningApp>(
+        PURRBOX_EXE, std::vector<std::string>{},
+        std::map<std::string, std::string>{{"XDG_CONFIG_HOME", (root_ / "config").string()},
+                                           {"XDG_DATA_HOME", (root_ / "data").string()}});
+    ASSERT_TRUE(app_->wait_pages()) << app_->stderr_text();
+  }
+  bool wait_page(const std::string& label, const std::string& body, std::chrono::milliseconds timeout = 20s) {
+    return wait([&] { return app_->eval(label, body).value("value", json()) == json(true); }, timeout);
   }
   std::filesystem::path opened() const { return root_ / "opened.txt"; }
   json run(const std::string& label, const std::string& body) {
@@ -74,12 +86,8 @@ class OpenUrl : public ::testing::Test {
   std::unique_ptr<RunningApp> app_;
 };
 
-TEST_F(OpenUrl, AClickedHttpsAddressReachesTheDesktopHandlerAndNothingElseOpens) {
-  app_ = std::make_unique<RunningApp>(
-      PURRBOX_EXE, std::vector<std::string>{},
-      std::map<std::string, std::string>{{"XDG_CONFIG_HOME", (root_ / "config").string()},
-                                         {"XDG_DATA_HOME", (root_ / "data").string()}});
-  ASSERT_TRUE(app_->wait_pages()) << app_->stderr_text();
+TEST_F(AboutFeedback, AClickedHttpsAddressReachesTheDesktopHandlerAndNothingElseOpens) {
+  start();
   ASSERT_TRUE(app_->call({{"op", "show"}, {"label", "preference"}}).value("ok", false));
   ASSERT_TRUE(wait([&] { return window("preference").value("mapped", false); })) << window("preference").dump();
 
@@ -110,6 +118,71 @@ TEST_F(OpenUrl, AClickedHttpsAddressReachesTheDesktopHandlerAndNothingElseOpens)
   EXPECT_EQ(read_text(opened()), "https://x.test/a.exe?b=1\n");
   EXPECT_NE(run("preference", "return document.title;").get<std::string>(), "hijacked");
   EXPECT_EQ(app_->call({{"op", "windows"}}).value("windows", json::array()).size(), 2u);
+}
+
+TEST_F(AboutFeedback, TheCopyButtonPutsTheTwoLinesOnTheXClipboard) {
+  if (sh("command -v xclip >/dev/null") != 0) GTEST_SKIP() << "needs xclip";
+  start();
+  ASSERT_TRUE(app_->call({{"op", "show"}, {"label", "preference"}}).value("ok", false));
+  ASSERT_TRUE(wait_page("preference", R"JS(
+    const about = [...document.querySelectorAll('nav button, aside button, button')].find((b) => b.textContent.trim() === '关于');
+    if (!about) return false;
+    about.click();
+    const copy = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === '复制软件信息');
+    if (!copy) return false;
+    copy.click();
+    return true;)JS"));
+  ASSERT_TRUE(wait_page("preference", "return [...document.querySelectorAll('button')].some((b) => b.textContent.trim() === '已复制');"))
+      << app_->stderr_text();
+  std::string clip;
+  wait([&] {
+    FILE* p = ::popen("xclip -selection clipboard -o 2>/dev/null", "r");
+    if (!p) return false;
+    char buf[256];
+    clip.clear();
+    while (size_t n = std::fread(buf, 1, sizeof buf, p)) clip.append(buf, n);
+    ::pclose(p);
+    return !clip.empty();
+  });
+  EXPECT_EQ(clip, "PurrBox v0.6.0\nPurrBox desktop pet");
+}
+
+TEST_F(AboutFeedback, TheTrayAndCatMenuFeedbackItemsShowTheHiddenWindowWithTheDialog) {
+  start();
+  const std::string dialog_open =
+      "return [...document.querySelectorAll('[role=\"dialog\"]')].filter((d) => d.textContent.includes('意见反馈')).length === 1"
+      " && document.hasFocus();";
+  auto tray_ready = [&] {
+    json t = app_->call({{"op", "tray"}, {"id", "purrbox-tray"}});
+    return t.value("ok", false) && t["tray"]["menu"].size() > 0;
+  };
+  ASSERT_TRUE(wait(tray_ready)) << app_->stderr_text();
+  ASSERT_FALSE(window("preference").value("visible", true));
+  ASSERT_TRUE(app_->call({{"op", "tray_activate"}, {"item", "feedback"}}).value("ok", false));
+  EXPECT_TRUE(wait([&] { return window("preference").value("mapped", false); })) << window("preference").dump();
+  EXPECT_TRUE(wait_page("preference", dialog_open)) << app_->stderr_text();
+
+  // Closed (again after the second send, 200 ms after the first) and hidden; then from the cat's
+  // own menu.
+  ASSERT_TRUE(wait_page("preference", R"JS(
+    if (document.querySelectorAll('[role="dialog"]').length > 0) {
+      window.__closedSince = 0;
+      document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+      return false;
+    }
+    window.__closedSince ||= Date.now();
+    return Date.now() - window.__closedSince > 600;)JS"));
+  ASSERT_TRUE(app_->call({{"op", "hide"}, {"label", "preference"}}).value("ok", false));
+  ASSERT_TRUE(wait([&] { return !window("preference").value("mapped", true); }));
+  json cat = window("main");
+  const int cx = cat.value("x", 0) + cat.value("width", 0) / 2, cy = cat.value("y", 0) + cat.value("height", 0) / 2;
+  bool chosen = wait([&] {
+    sh("xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " click 3");
+    return wait([&] { return app_->call({{"op", "menu_choose"}, {"item", "feedback"}}).value("ok", false); }, 3s);
+  });
+  ASSERT_TRUE(chosen) << app_->stderr_text();
+  EXPECT_TRUE(wait([&] { return window("preference").value("mapped", false); })) << window("preference").dump();
+  EXPECT_TRUE(wait_page("preference", dialog_open)) << app_->stderr_text();
 }
 
 }  // namespace
