@@ -14,34 +14,35 @@
 namespace purrbox::testing {
 
 inline constexpr int kAppServerPort = 8787;
-inline constexpr const char* kAppServerOrigin = "http://127.0.0.1:8787";
 inline constexpr const char* kAppServerTaken = "port 8787 is in use: stop the demo back end or whatever holds it";
 
-inline bool port_taken(int port) {
+// A connection to 127.0.0.1:port, or -1.
+inline int connect_local(int port) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<std::uint16_t>(port));
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool taken = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return fd;
   ::close(fd);
-  return taken;
+  return -1;
+}
+
+inline bool port_taken(int port) {
+  const int fd = connect_local(port);
+  if (fd >= 0) ::close(fd);
+  return fd >= 0;
 }
 
 // The status line of a plain GET on 127.0.0.1 ("" when nothing answers).
 inline std::string local_status_line(int port, const std::string& path) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<std::uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const int fd = connect_local(port);
   std::string line;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-    const std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
-    if (::write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
-      char c;
-      while (::read(fd, &c, 1) == 1 && c != '\r' && c != '\n') line += c;
-    }
+  if (fd < 0) return line;
+  const std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+  if (::write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+    char c;
+    while (::read(fd, &c, 1) == 1 && c != '\r' && c != '\n') line += c;
   }
   ::close(fd);
   return line;
