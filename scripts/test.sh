@@ -12,6 +12,8 @@ fi
 bash scripts/setup.sh
 BUILD_DIR=${BUILD_DIR:-build}
 status=0
+echo "== front-end type check"
+(cd frontend && npx tsc -b) || status=1
 echo "== front-end unit tests"
 (cd frontend && npx vitest run) || status=1
 echo "== page tests"
