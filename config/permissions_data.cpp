@@ -1,5 +1,5 @@
 // The permission declarations of the shell and its plugins, and the application's capability.
-// frontend/shell/standin/permissions.ts mirrors this file and a front-end test parses it to keep the
+// frontend/shell/standin/permissions_data.ts mirrors this file and a front-end test parses it to keep the
 // two equal: keep one entry per line group in exactly this shape.
 
 #include "permissions.h"
