@@ -85,13 +85,13 @@ export function checkImports(files: SourceFile[]): Violation[] {
 
 const productAreas = ['core', 'kit', 'shell', 'pet', 'preference', 'catalogue', 'console'];
 
-/** The product code under `root` (frontend/): its areas and main.tsx, without tests or the stand-in. */
+/** The product code under `root` (frontend/): its areas and main.tsx, without tests, benchmarks or the stand-in. */
 export function productFiles(root: string): SourceFile[] {
   const out: SourceFile[] = [];
   const walk = (rel: string) => {
     for (const name of readdirSync(path.join(root, rel))) {
       const child = rel === '' ? name : `${rel}/${name}`;
-      if (name === 'node_modules' || name === 'tests' || child === 'shell/standin') continue;
+      if (['node_modules', 'tests', 'bench'].includes(name) || child === 'shell/standin') continue;
       if (statSync(path.join(root, child)).isDirectory()) walk(child);
       else if (/\.(ts|tsx|mjs|js)$/.test(name)) out.push({ path: child, text: readFileSync(path.join(root, child), 'utf8') });
     }
