@@ -78,3 +78,19 @@ test('the ledger: empty, and a failure that says so', async (t) => {
   assert.equal(await failed.getByText('暂无积分记录').count(), 0);
   await waitFor(() => ledgerRequests(t).length >= 2, { message: 'the ledger asked for' });
 }, { timeout: 240000 });
+
+test('a payment in the shop adds its row to the ledger', async (t) => {
+  const token = t.backend.login(t.fixtures.users.alice.email);
+  const page = await creditsSection(t, { token });
+  await page.locator('main [style*="border-bottom"]').first().waitFor();
+  const before = (await rowsOf(page)).length;
+  await page.getByRole('button', { name: '个人信息', exact: true }).click();
+  await page.getByRole('button', { name: '充值 / 购买' }).first().click();
+  const shop = page.getByRole('dialog');
+  await shop.getByRole('button', { name: /模拟支付 ¥3\.9/ }).click();
+  await page.locator('[data-purrbox-notify-root] output').filter({ hasText: /支付成功|购买成功|成功/ }).first().waitFor();
+  await shop.waitFor({ state: 'detached' });
+  await page.getByRole('button', { name: '积分明细', exact: true }).click();
+  await waitFor(async () => (await rowsOf(page)).length === before + 1, { message: 'the new row' });
+  assert.equal((await rowsOf(page))[0][0], '单次购买');
+}, { timeout: 240000 });
