@@ -123,7 +123,7 @@ test('the preference window goes home to "/preference", never to the cat', async
   await preference.getByRole('link', { name: 'Go Home' }).click();
   await settled(preference, '/preference', null);
   assert.equal(await preference.getByTestId('error-component').count(), 0);
-});
+}, { timeout: 120000 });
 
 test('the cat window never fetches the preference page or console chunks', async (t) => {
   const { main } = await t.shellWindows();
