@@ -260,3 +260,70 @@ test('a failed next page keeps the cards and waits for the next scroll, with no 
   await page.locator('[data-testid="cat-list"]').evaluate((el) => el.scrollTo(0, el.scrollHeight));
   await waitFor(async () => (await page.locator(CARD).count()) > before, { message: 'the next page after a new scroll', timeout: 30000 });
 }, { timeout: 120000 });
+
+test('a walk ordered for the desktop: generating at 50 %, then the card refreshed and the cat on the desktop', async (t) => {
+  const { users, cats } = t.fixtures;
+  const token = t.backend.login(users.alice.email);
+  const { main, preference: page, shell } = await t.shellWindows({ storage: { access_token: token } });
+  await main.goto(t.url('/'));
+  await page.goto(t.url('/preference'));
+  await page.locator(SIDEBAR).getByRole('button', { name: '背包列表' }).click();
+  const pudding = card(page, 'Pudding');
+  assert.equal(await pudding.locator('[data-testid="cat-picture-count"]').count(), 0, 'a still only');
+  await pudding.getByRole('button', { name: '桌面显示' }).click();
+  await page.getByRole('dialog').getByRole('button', { name: '确认支付' }).click();
+  await waitFor(() => since(t, 0, 'animateCat').length === 1, { message: 'the order' });
+  assert.deepEqual(since(t, 0, 'animateCat')[0].body, { action: 'walk' });
+  await pudding.locator('[data-testid="cat-task"]').waitFor();
+
+  t.backend.advanceTasks({ cat_id: cats.pudding });
+  await pudding.getByText('generating').waitFor({ timeout: 20000 });
+  assert.equal(await pudding.getByTestId('cat-task-bar').evaluate((el) => el.style.width), '50%');
+
+  t.backend.advanceTasks({ cat_id: cats.pudding });
+  await waitFor(async () => (await pudding.locator('[data-testid="cat-picture-count"]').textContent().catch(() => null)) === '2', {
+    message: 'badge 2',
+    timeout: 30000,
+  });
+  await waitFor(async () => (await pudding.locator('[data-testid="cat-task"]').count()) === 0, { message: 'no task lines' });
+  await pudding.getByText('桌面中').first().waitFor({ timeout: 20000 });
+  const walk = `/${cats.pudding}/walk.gif`;
+  await waitFor(
+    async () => (await main.locator('[data-testid="desktop-cat-page"] img').getAttribute('src').catch(() => '')).includes(walk),
+    { message: 'the cat window shows the new walk', timeout: 20000 },
+  );
+  await waitFor(() => JSON.parse(shell.model.fixtures.files['pet-settings.json'] ?? '{}').settings?.desktopCatId === cats.pudding, {
+    message: 'the store holds the desktop cat',
+  });
+
+  // An unlocked cute shows its tag.
+  await card(page, 'Pudding').getByRole('button', { name: '解锁撒娇' }).click();
+  await page.getByRole('dialog').getByRole('button', { name: '确认支付' }).click();
+  await waitFor(() => since(t, 0, 'animateCat').length === 2, { message: 'the cute order' });
+  t.backend.advanceTasks({ cat_id: cats.pudding, toEnd: true });
+  await card(page, 'Pudding').getByText('已解锁撒娇').waitFor({ timeout: 30000 });
+}, { timeout: 120000 });
+
+test('focus: in each dialog, trapped, back to the card', async (t) => {
+  const page = await open(t, '背包列表', { email: t.fixtures.users.alice.email });
+  const cocoa = card(page, 'Cocoa');
+  await cocoa.waitFor();
+  const openers = [
+    [card(page, 'Pudding').getByRole('button', { name: '桌面显示' }), '确认支付'],
+    [card(page, 'Biscuit').getByRole('button', { name: '解锁撒娇' }), '确认支付'],
+    [cocoa.getByRole('button', { name: '形象图片' }), '取消'],
+    [cocoa.getByRole('button', { name: '改名' }), '保存'],
+  ];
+  for (const [opener, label] of openers) {
+    await opener.focus();
+    await page.keyboard.press('Enter');
+    const dialog = page.getByRole('dialog');
+    await dialog.getByRole('button', { name: label }).waitFor();
+    await waitFor(async () => dialog.evaluate((el) => el.contains(document.activeElement)), { message: `focus in (${label})` });
+    for (let i = 0; i < 12; i += 1) await page.keyboard.press('Tab');
+    assert.equal(await dialog.evaluate((el) => el.contains(document.activeElement)), true, `trapped (${label})`);
+    await page.keyboard.press('Escape');
+    await waitFor(async () => (await page.getByRole('dialog').count()) === 0, { message: 'closed' });
+    await waitFor(async () => opener.evaluate((el) => el === document.activeElement), { message: `focus back (${label})` });
+  }
+}, { timeout: 90000 });
