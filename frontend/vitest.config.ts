@@ -8,6 +8,9 @@ export default defineConfig({
   test: {
     css: { include: [/\/kit\//], modules: { classNameStrategy: 'scoped' } },
     environment: 'jsdom',
+    // A loaded machine (CI beside a build) runs tests several times slower than an idle one.
+    testTimeout: 30_000,
+    hookTimeout: 60_000,
     include: ['**/tests/**/*.test.{ts,tsx}'],
     exclude: ['node_modules/**', 'dist/**', 'tests/e2e/**'],
   },

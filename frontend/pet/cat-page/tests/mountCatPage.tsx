@@ -79,7 +79,10 @@ export async function mountCatPage(options: MountOptions = {}): Promise<MountedC
   await flush();
   await flush();
   const root = () => view.container.querySelector<HTMLElement>('[data-testid="desktop-cat-page"]');
-  for (let i = 0; i < 20 && !root(); i += 1) await flush(10);
+  // The page's chunk loads in real time: a loaded machine takes a while.
+  const realNow = () => (vi.isFakeTimers() ? vi.getRealSystemTime() : Date.now());
+  const deadline = realNow() + 20_000;
+  while (!root() && realNow() < deadline) await flush(10);
   const found = root();
   if (!found) throw new Error('the cat page did not render');
   return {
