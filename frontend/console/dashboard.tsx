@@ -1,11 +1,14 @@
-// PLACEHOLDER route module of "/dashboard" (its own lazy chunk) until the console pages land.
-// Keep the export `component`.
-function DashboardPagePlaceholder() {
+import { useAccountSession } from '@/core/session';
+import { displayName } from './users/userText';
+
+export function DashboardPage() {
+  const { user } = useAccountSession();
   return (
-    <main data-testid="dashboard-page" className="p-6">
-      <h1 className="text-2xl font-bold">Dashboard</h1>
-    </main>
+    <div data-testid="dashboard-page">
+      <h1 className="text-2xl truncate max-w-sm">Hi, {displayName(user)}</h1>
+      <p className="text-muted-foreground">Welcome back, nice to see you again!!!</p>
+    </div>
   );
 }
 
-export const component = DashboardPagePlaceholder;
+export const component = DashboardPage;
