@@ -1,41 +1,29 @@
-import { useRef, useState } from 'react';
-import { useMutation, useQueryClient } from '@tanstack/react-query';
-import { UsersService, currentUserKey, showApiError } from '@/core/api';
+import { useState } from 'react';
+import { useQueryClient } from '@tanstack/react-query';
+import { UsersService, currentUserKey } from '@/core/api';
 import { ConsoleButton } from '@/core/components/ConsoleButton';
 import { useAccountSession } from '@/core/session';
-import { useToastNotice } from '@/core/toast';
 import { LoadingButton } from '../forms';
+import { useConsoleAction } from '../users/useConsoleAction';
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, DialogTrigger } from '../ui/dialog';
 
 export function DeleteAccountSection() {
   const queryClient = useQueryClient();
   const { logout } = useAccountSession();
-  const { showSuccessToast, showErrorToast } = useToastNotice();
   const [open, setOpen] = useState(false);
-  const inFlight = useRef(false);
-  const mutation = useMutation({ mutationFn: () => UsersService.deleteUserMe() });
-
-  const confirm = async () => {
-    if (inFlight.current) return;
-    inFlight.current = true;
-    try {
-      await mutation.mutateAsync();
-      showSuccessToast('Your account has been successfully deleted');
-      // The log-out drops the current user, so nothing asks again with the old token.
-      logout();
-    } catch (error) {
-      showApiError(showErrorToast, error);
-      void queryClient.invalidateQueries({ queryKey: currentUserKey() });
-    } finally {
-      inFlight.current = false;
-    }
-  };
+  const action = useConsoleAction({
+    send: () => UsersService.deleteUserMe(),
+    done: 'Your account has been successfully deleted',
+    // The log-out drops the current user, so nothing asks again with the old token.
+    onSuccess: () => logout(),
+    onSettled: () => void queryClient.invalidateQueries({ queryKey: currentUserKey() }),
+  });
 
   return (
     <div className="max-w-md rounded-lg border border-destructive/50 p-4">
       <h3 className="text-destructive font-semibold">Delete Account</h3>
       <p className="text-muted-foreground mt-1 mb-4 text-sm">Permanently delete your account and all associated data.</p>
-      <Dialog open={open} onOpenChange={(next) => !mutation.isPending && setOpen(next)}>
+      <Dialog open={open} onOpenChange={(next) => !action.pending && setOpen(next)}>
         <DialogTrigger asChild>
           <ConsoleButton variant="destructive">Delete Account</ConsoleButton>
         </DialogTrigger>
@@ -43,7 +31,7 @@ export function DeleteAccountSection() {
           <form
             onSubmit={(event) => {
               event.preventDefault();
-              void confirm();
+              void action.run(undefined);
             }}
             className="grid gap-4"
           >
@@ -55,10 +43,10 @@ export function DeleteAccountSection() {
               </DialogDescription>
             </DialogHeader>
             <DialogFooter>
-              <ConsoleButton type="button" variant="outline" disabled={mutation.isPending} onClick={() => setOpen(false)}>
+              <ConsoleButton type="button" variant="outline" disabled={action.pending} onClick={() => setOpen(false)}>
                 Cancel
               </ConsoleButton>
-              <LoadingButton type="submit" variant="destructive" loading={mutation.isPending}>
+              <LoadingButton type="submit" variant="destructive" loading={action.pending}>
                 Delete
               </LoadingButton>
             </DialogFooter>

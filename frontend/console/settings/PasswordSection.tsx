@@ -1,10 +1,8 @@
-import { useRef } from 'react';
-import { useForm } from 'react-hook-form';
+import { FormProvider, useForm } from 'react-hook-form';
 import { zodResolver } from '@hookform/resolvers/zod';
-import { useMutation } from '@tanstack/react-query';
-import { UsersService, showApiError, type UpdatePassword } from '@/core/api';
-import { useToastNotice } from '@/core/toast';
+import { UsersService, type UpdatePassword } from '@/core/api';
 import { FormField, FormRow, FormRowControl, FormRowLabel, FormRowMessage, LoadingButton, PasswordInput } from '../forms';
+import { useConsoleAction } from '../users/useConsoleAction';
 import { passwordSchema, type PasswordValues } from '../users/schemas';
 
 const FIELDS = [
@@ -16,35 +14,23 @@ const FIELDS = [
 const EMPTY: PasswordValues = { current_password: '', new_password: '', confirm_password: '' };
 
 export function PasswordSection() {
-  const { showSuccessToast, showErrorToast } = useToastNotice();
   const form = useForm<PasswordValues>({
     resolver: zodResolver(passwordSchema),
     mode: 'onSubmit',
     reValidateMode: 'onChange',
     defaultValues: EMPTY,
   });
-  const inFlight = useRef(false);
-  const mutation = useMutation({
-    mutationFn: (body: UpdatePassword) => UsersService.updatePasswordMe({ requestBody: body }),
+  const action = useConsoleAction({
+    send: (body: UpdatePassword) => UsersService.updatePasswordMe({ requestBody: body }),
+    done: 'Password updated successfully',
+    onSuccess: () => form.reset(EMPTY),
   });
-
-  const submit = form.handleSubmit(async (values) => {
-    if (inFlight.current) return;
-    inFlight.current = true;
-    try {
-      await mutation.mutateAsync(values);
-      showSuccessToast('Password updated successfully');
-      form.reset(EMPTY);
-    } catch (error) {
-      showApiError(showErrorToast, error);
-    } finally {
-      inFlight.current = false;
-    }
-  });
+  const submit = form.handleSubmit((values) => action.run(values));
 
   return (
     <div className="max-w-md">
       <h3 className="text-lg font-semibold py-4">Change Password</h3>
+      <FormProvider {...form}>
       <form onSubmit={submit} className="flex flex-col gap-4">
         {FIELDS.map(({ name, label, testId }) => (
           <FormField
@@ -62,10 +48,11 @@ export function PasswordSection() {
             )}
           />
         ))}
-        <LoadingButton type="submit" loading={mutation.isPending} className="self-start">
+        <LoadingButton type="submit" loading={action.pending} className="self-start">
           Update Password
         </LoadingButton>
       </form>
+      </FormProvider>
     </div>
   );
 }

@@ -1,13 +1,13 @@
 import { useRef, useState } from 'react';
-import { useForm } from 'react-hook-form';
+import { FormProvider, useForm } from 'react-hook-form';
 import { zodResolver } from '@hookform/resolvers/zod';
-import { useMutation, useQueryClient } from '@tanstack/react-query';
-import { UsersService, showApiError, type User, type UserUpdateMe } from '@/core/api';
+import { useQueryClient } from '@tanstack/react-query';
+import { UsersService, type User, type UserUpdateMe } from '@/core/api';
 import { ConsoleButton } from '@/core/components/ConsoleButton';
-import { useToastNotice } from '@/core/toast';
 import { ConsoleInput, FormField, FormRow, FormRowControl, FormRowLabel, FormRowMessage, LoadingButton } from '../forms';
 import { profileSchema, type ProfileValues } from '../users/schemas';
 import { nameText, text } from '../users/userText';
+import { useConsoleAction } from '../users/useConsoleAction';
 
 const startValues = (user: User): ProfileValues => ({ full_name: nameText(user.full_name) ?? '', email: text(user.email) });
 
@@ -21,7 +21,6 @@ export function changedProfileFields(values: ProfileValues, saved: ProfileValues
 
 export function ProfileSection({ user }: { user: User }) {
   const queryClient = useQueryClient();
-  const { showSuccessToast, showErrorToast } = useToastNotice();
   const [editing, setEditing] = useState(false);
   const saved = useRef(startValues(user));
   const form = useForm<ProfileValues>({
@@ -30,28 +29,18 @@ export function ProfileSection({ user }: { user: User }) {
     reValidateMode: 'onChange',
     defaultValues: saved.current,
   });
-  const inFlight = useRef(false);
-  const mutation = useMutation({
-    mutationFn: (body: UserUpdateMe) => UsersService.updateUserMe({ requestBody: body }),
-    onSettled: () => queryClient.invalidateQueries(),
-  });
-
-  const submit = form.handleSubmit(async (values) => {
-    if (inFlight.current) return;
-    inFlight.current = true;
-    try {
-      await mutation.mutateAsync(changedProfileFields(values, saved.current));
+  const action = useConsoleAction({
+    send: (body: UserUpdateMe) => UsersService.updateUserMe({ requestBody: body }),
+    done: 'User updated successfully',
+    onSuccess: (_user, body) => {
       // What was saved is the new start: Cancel and the next change compare against it.
-      saved.current = { full_name: values.full_name ?? '', email: values.email };
+      saved.current = { ...saved.current, ...body, full_name: body.full_name ?? saved.current.full_name };
       form.reset(saved.current);
-      showSuccessToast('User updated successfully');
       setEditing(false);
-    } catch (error) {
-      showApiError(showErrorToast, error);
-    } finally {
-      inFlight.current = false;
-    }
+    },
+    onSettled: () => void queryClient.invalidateQueries(),
   });
+  const submit = form.handleSubmit((values) => action.run(changedProfileFields(values, saved.current)));
 
   const cancel = () => {
     form.reset(saved.current);
@@ -64,7 +53,8 @@ export function ProfileSection({ user }: { user: User }) {
   return (
     <div className="max-w-md">
       <h3 className="text-lg font-semibold py-4">User Information</h3>
-      <form onSubmit={submit} className="flex flex-col gap-4" noValidate={false}>
+      <FormProvider {...form}>
+      <form onSubmit={submit} className="flex flex-col gap-4">
         <FormField
           control={form.control}
           name="full_name"
@@ -113,10 +103,10 @@ export function ProfileSection({ user }: { user: User }) {
         <div className="flex gap-3">
           {editing ? (
             <>
-              <LoadingButton type="submit" loading={mutation.isPending} disabled={!form.formState.isDirty}>
+              <LoadingButton type="submit" loading={action.pending} disabled={!form.formState.isDirty}>
                 Save
               </LoadingButton>
-              <ConsoleButton type="button" variant="outline" onClick={cancel} disabled={mutation.isPending}>
+              <ConsoleButton type="button" variant="outline" onClick={cancel} disabled={action.pending}>
                 Cancel
               </ConsoleButton>
             </>
@@ -127,6 +117,7 @@ export function ProfileSection({ user }: { user: User }) {
           )}
         </div>
       </form>
+      </FormProvider>
     </div>
   );
 }
