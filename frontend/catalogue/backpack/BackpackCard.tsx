@@ -5,7 +5,7 @@ import { Button, Card, Tag } from '@/kit';
 import type { Cat, CatTask } from '@/core/api';
 import { translate, type TextKey } from '@/core/i18n';
 import { galleryPictures } from '../dialogs/galleryPictures';
-import { CatPicture } from './CatPicture';
+import { CatNameAndTags, CatPicture } from './CatPicture';
 import { isRunning, taskLine } from './cardModel';
 import styles from './cards.module.css';
 
@@ -63,19 +63,13 @@ export const BackpackCard = memo(function BackpackCard(props: BackpackCardProps)
             )}
           </div>
         ) : null}
-        <div className={styles.name}>{cat.name || t('unnamed')}</div>
-        <div className={styles.tags} data-testid="cat-tags">
-          {pub ? (
-            <Tag size="small" color="app-blue">
-              {t('publicCat')}
-            </Tag>
-          ) : null}
-          {onDesktop ? (
-            <Tag size="small" color="app-teal">
-              {t('mainCat')}
-            </Tag>
-          ) : null}
-        </div>
+        <CatNameAndTags
+          name={cat.name || t('unnamed')}
+          tags={[
+            ...(pub ? [{ text: t('publicCat'), color: 'app-blue' as const }] : []),
+            ...(onDesktop ? [{ text: t('mainCat'), color: 'app-teal' as const }] : []),
+          ]}
+        />
         <div className={styles.buttons}>
           {!pub ? (
             <Button size="small" block onClick={() => props.onRename(cat)}>

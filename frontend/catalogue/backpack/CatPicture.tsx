@@ -1,7 +1,8 @@
 // The picture of a card: a button opening the gallery, with a count badge, or a plain box.
 
 import { memo } from 'react';
-import { Image } from '@/kit';
+import type { ReactNode } from 'react';
+import { Image, Tag } from '@/kit';
 import type { GalleryPicture } from '../dialogs/galleryPictures';
 import styles from './cards.module.css';
 
@@ -33,3 +34,19 @@ export const CatPicture = memo(function CatPicture({ pictures, alt, galleryLabel
     </button>
   );
 });
+
+/** The name (or `unnamed`) and the tag row of a card. */
+export function CatNameAndTags({ name, tags }: { name: string; tags: { text: string; color: 'app-blue' | 'app-teal' }[] }): ReactNode {
+  return (
+    <>
+      <div className={styles.name}>{name}</div>
+      <div className={styles.tags} data-testid="cat-tags">
+        {tags.map((tag) => (
+          <Tag key={tag.text} size="small" color={tag.color}>
+            {tag.text}
+          </Tag>
+        ))}
+      </div>
+    </>
+  );
+}

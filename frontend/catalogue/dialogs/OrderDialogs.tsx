@@ -1,6 +1,7 @@
 // The two paid orders of an own cat: a walk animation to put it on the desktop, and the cute
 // animation in a chosen style. Both close when the order ends, whatever the outcome.
 
+import type { ReactNode } from 'react';
 import { Button, Modal, Radio } from '@/kit';
 import { translate, type TextKey } from '@/core/i18n';
 import { cuteStyleOptions, type CuteStyle } from '@/pet/catPictures';
@@ -36,7 +37,8 @@ export interface DesktopGifDialogProps {
   onClose(): void;
 }
 
-export function DesktopGifDialog({ lang, open, cost, pending, onConfirm, onClose }: DesktopGifDialogProps) {
+/** Width 360; Escape, the mask and Cancel do nothing while the order runs. */
+function OrderModal({ lang, open, pending, onConfirm, onClose, title, children }: DesktopGifDialogProps & { title: TextKey; children: ReactNode }) {
   const close = () => {
     if (!pending) onClose();
   };
@@ -44,12 +46,20 @@ export function DesktopGifDialog({ lang, open, cost, pending, onConfirm, onClose
     <Modal
       open={open}
       width={360}
-      title={translate(lang, 'setMainCat')}
+      title={translate(lang, title)}
       onClose={close}
       footer={<OrderFooter lang={lang} pending={pending} onCancel={close} onConfirm={onConfirm} />}
     >
-      <SpendText lang={lang} textKey="confirmDesktopGifSpend" cost={cost} />
+      {children}
     </Modal>
+  );
+}
+
+export function DesktopGifDialog(props: DesktopGifDialogProps) {
+  return (
+    <OrderModal {...props} title="setMainCat">
+      <SpendText lang={props.lang} textKey="confirmDesktopGifSpend" cost={props.cost} />
+    </OrderModal>
   );
 }
 
@@ -58,20 +68,12 @@ export interface UnlockCuteDialogProps extends DesktopGifDialogProps {
   onStyleChange(style: CuteStyle): void;
 }
 
-export function UnlockCuteDialog({ lang, open, cost, pending, style, onStyleChange, onConfirm, onClose }: UnlockCuteDialogProps) {
-  const close = () => {
-    if (!pending) onClose();
-  };
+export function UnlockCuteDialog({ style, onStyleChange, ...props }: UnlockCuteDialogProps) {
+  const { lang } = props;
   return (
-    <Modal
-      open={open}
-      width={360}
-      title={translate(lang, 'unlockCute')}
-      onClose={close}
-      footer={<OrderFooter lang={lang} pending={pending} onCancel={close} onConfirm={onConfirm} />}
-    >
+    <OrderModal {...props} title="unlockCute">
       <div style={{ display: 'flex', flexDirection: 'column', gap: 14 }}>
-        <SpendText lang={lang} textKey="confirmCuteGifSpend" cost={cost} />
+        <SpendText lang={lang} textKey="confirmCuteGifSpend" cost={props.cost} />
         <div style={{ display: 'flex', flexDirection: 'column', gap: 8 }}>
           <span style={{ fontWeight: 700, fontSize: 13 }}>{translate(lang, 'cuteStyleLabel')}</span>
           <Radio
@@ -82,6 +84,6 @@ export function UnlockCuteDialog({ lang, open, cost, pending, style, onStyleChan
           />
         </div>
       </div>
-    </Modal>
+    </OrderModal>
   );
 }

@@ -1,11 +1,11 @@
 // One cat of the market: picture, name, tags and its one button.
 
 import { memo } from 'react';
-import { Button, Card, Tag } from '@/kit';
+import { Button, Card } from '@/kit';
 import type { Cat } from '@/core/api';
 import { translate, type TextKey } from '@/core/i18n';
 import { galleryPictures } from '../dialogs/galleryPictures';
-import { CatPicture } from '../backpack/CatPicture';
+import { CatNameAndTags, CatPicture } from '../backpack/CatPicture';
 import styles from '../backpack/cards.module.css';
 
 export interface MarketCardProps {
@@ -59,19 +59,13 @@ export const MarketCard = memo(function MarketCard(props: MarketCardProps) {
           emptyText={t('noCatImage')}
           onOpen={() => props.onOpenGallery(cat)}
         />
-        <div className={styles.name}>{cat.name || t('unnamed')}</div>
-        <div className={styles.tags} data-testid="cat-tags">
-          {pub ? (
-            <Tag size="small" color="app-blue">
-              {t('publicCat')}
-            </Tag>
-          ) : null}
-          {cat.in_backpack ? (
-            <Tag size="small" color="app-teal">
-              {t('alreadyOwned')}
-            </Tag>
-          ) : null}
-        </div>
+        <CatNameAndTags
+          name={cat.name || t('unnamed')}
+          tags={[
+            ...(pub ? [{ text: t('publicCat'), color: 'app-blue' as const }] : []),
+            ...(cat.in_backpack ? [{ text: t('alreadyOwned'), color: 'app-teal' as const }] : []),
+          ]}
+        />
         {button ? <div className={styles.buttons}>{button}</div> : null}
       </div>
     </Card>
