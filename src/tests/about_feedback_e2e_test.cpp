@@ -24,10 +24,11 @@ std::string read_text(const std::filesystem::path& p) {
   return ss.str();
 }
 
-class AboutFeedback : public ::testing::Test {
+class AboutFeedback : public AppTest {
  protected:
   void SetUp() override {
-    if (!have_display()) GTEST_SKIP() << "needs the test display (scripts/with-display.sh)";
+    AppTest::SetUp();
+    if (IsSkipped()) return;
     if (sh("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "needs xdotool";
     char tmpl[] = "/tmp/purrbox-open-url-e2e-XXXXXX";
     root_ = ::mkdtemp(tmpl);
@@ -46,26 +47,15 @@ class AboutFeedback : public ::testing::Test {
            "text/plain=purrbox-test-open.desktop\n";
   }
   void TearDown() override {
-    app_.reset();
+    AppTest::TearDown();
     std::error_code ec;
     if (!root_.empty()) std::filesystem::remove_all(root_, ec);
   }
+  // The run's own folders, where its browser is registered.
   void start() {
-    app_ = std::make_unique<RunningApp>(
-        PURRBOX_EXE, std::vector<std::string>{},
-        std::map<std::string, std::string>{{"XDG_CONFIG_HOME", (root_ / "config").string()},
-                                           {"XDG_DATA_HOME", (root_ / "data").string()}});
-    ASSERT_TRUE(app_->wait_pages()) << app_->stderr_text();
-  }
-  bool wait_page(const std::string& label, const std::string& body, std::chrono::milliseconds timeout = 20s) {
-    return wait([&] { return app_->eval(label, body).value("value", json()) == json(true); }, timeout);
+    AppTest::start("", {{"XDG_CONFIG_HOME", (root_ / "config").string()}, {"XDG_DATA_HOME", (root_ / "data").string()}});
   }
   std::filesystem::path opened() const { return root_ / "opened.txt"; }
-  json run(const std::string& label, const std::string& body) {
-    json r = app_->eval(label, body);
-    EXPECT_TRUE(r.value("ok", false)) << r.dump();
-    return r.value("value", json());
-  }
   json window(const std::string& label) {
     json list = app_->call({{"op", "windows"}}).value("windows", json::array());
     for (const auto& w : list)
@@ -83,7 +73,6 @@ class AboutFeedback : public ::testing::Test {
   }
 
   std::filesystem::path root_;
-  std::unique_ptr<RunningApp> app_;
 };
 
 TEST_F(AboutFeedback, AClickedHttpsAddressReachesTheDesktopHandlerAndNothingElseOpens) {

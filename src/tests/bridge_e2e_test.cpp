@@ -18,17 +18,13 @@ const char* kHelpers = R"JS(
   const settle = (p) => p.then((v) => ({ ok: v }), (e) => ({ err: String(e.message) }));
 )JS";
 
-class Bridge : public ::testing::Test {
+class Bridge : public AppTest {
  protected:
   void SetUp() override {
-    if (!have_display()) GTEST_SKIP() << "needs the test display (scripts/with-display.sh)";
-    app_ = std::make_unique<RunningApp>(PURRBOX_EXE);
-    ASSERT_TRUE(app_->wait_pages()) << app_->stderr_text();
-  }
-  json run(const std::string& label, const std::string& body) {
-    json r = app_->eval(label, std::string(kHelpers) + body);
-    EXPECT_TRUE(r.value("ok", false)) << r.dump();
-    return r.value("value", json());
+    AppTest::SetUp();
+    if (IsSkipped()) return;
+    prelude_ = kHelpers;
+    start();
   }
   // What a window's listeners received, once `count` messages arrived or the time is up.
   json received(const std::string& label, size_t count) {
@@ -41,7 +37,6 @@ class Bridge : public ::testing::Test {
     }
     return got;
   }
-  std::unique_ptr<RunningApp> app_;
 };
 
 TEST_F(Bridge, EmitReachesBothWindowsEmitToOnlyItsTarget) {

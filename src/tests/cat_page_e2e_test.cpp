@@ -21,47 +21,22 @@ json read_json(const std::filesystem::path& path) {
   return json::parse(f, nullptr, false);
 }
 
-class CatPage : public ::testing::Test {
+class CatPage : public AppTest {
  protected:
   void SetUp() override {
-    if (!have_display()) GTEST_SKIP() << "needs the test display (scripts/with-display.sh)";
+    AppTest::SetUp();
+    if (IsSkipped()) return;
     if (sh("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "needs xdotool";
-    char tmpl[] = "/tmp/purrbox-cat-e2e-XXXXXX";
-    config_ = ::mkdtemp(tmpl);
-  }
-  void TearDown() override {
-    app_.reset();
-    std::error_code ec;
-    if (!config_.empty()) std::filesystem::remove_all(config_, ec);
   }
   void start(const std::string& stored = "") {
-    if (!stored.empty()) {
-      std::filesystem::create_directories(store_file().parent_path());
-      std::ofstream(store_file()) << stored;
-    }
-    app_ = std::make_unique<RunningApp>(PURRBOX_EXE, std::vector<std::string>{},
-                                        std::map<std::string, std::string>{{"XDG_CONFIG_HOME", config_.string()}});
-    ASSERT_TRUE(app_->wait_pages()) << app_->stderr_text();
+    AppTest::start(stored);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(wait_cat()) << "the cat picture did not load\n" << app_->stderr_text();
   }
   bool wait_cat() {
     return wait_page("main", R"JS(
       const img = document.querySelector('[data-testid="desktop-cat-page"] img');
       return !!img && img.complete && img.naturalWidth > 0;)JS");
-  }
-  json run(const std::string& label, const std::string& body) {
-    json r = app_->eval(label, body);
-    EXPECT_TRUE(r.value("ok", false)) << r.dump();
-    return r.value("value", json());
-  }
-  bool wait_page(const std::string& label, const std::string& body, std::chrono::milliseconds timeout = 15s) {
-    auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-      json r = app_->eval(label, body);
-      if (r.value("ok", false) && r.value("value", json()) == json(true)) return true;
-      std::this_thread::sleep_for(100ms);
-    }
-    return false;
   }
   // Waits until a page has read the settings and built the tray menu, so that what follows reaches
   // a ready page.
@@ -75,9 +50,6 @@ class CatPage : public ::testing::Test {
     }
     FAIL() << "no tray menu built; last seen: " << t.dump();
   }
-  std::filesystem::path store_file() const { return config_ / "com.purrbox.desktop" / "pet-settings.json"; }
-  std::filesystem::path config_;
-  std::unique_ptr<RunningApp> app_;
 };
 
 // Anonymous memory of the program's web processes (MiB): where decoded pictures live, and not

@@ -1,11 +1,16 @@
 // Runs the real executable under the test display and talks to its test control channel; reads
-// the X server's own view of the windows.
+// the X server's own view of the windows. AppTest is the fixture every end-to-end test shares.
 #pragma once
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #undef Status
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,6 +68,50 @@ class XView {
 
  private:
   Display* d_;
+};
+
+// Skipped without the test display. A config folder of its own outlives restarts of the program,
+// so a test can seed the settings store file and read what the pages saved in it.
+class AppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!have_display()) GTEST_SKIP() << "needs the test display (scripts/with-display.sh)";
+    char tmpl[] = "/tmp/purrbox-e2e-XXXXXX";
+    config_ = ::mkdtemp(tmpl);
+  }
+  void TearDown() override {
+    app_.reset();
+    std::error_code ec;
+    if (!config_.empty()) std::filesystem::remove_all(config_, ec);
+  }
+  std::filesystem::path store_file() const { return config_ / "com.purrbox.desktop" / "pet-settings.json"; }
+
+  // Starts the program, with `stored` as the settings store file when given (`env` may name other
+  // folders); waits for both pages.
+  void start(const std::string& stored = "", std::map<std::string, std::string> env = {}) {
+    if (!stored.empty()) {
+      std::filesystem::create_directories(store_file().parent_path());
+      std::ofstream(store_file()) << stored;
+    }
+    env.emplace("XDG_CONFIG_HOME", config_.string());
+    app_ = std::make_unique<RunningApp>(PURRBOX_EXE, std::vector<std::string>{}, env);
+    ASSERT_TRUE(app_->wait_pages()) << app_->stderr_text();
+  }
+  // Runs an async function body, after `prelude_`, in a window's page; a throw fails the test.
+  json run(const std::string& label, const std::string& body) {
+    json r = app_->eval(label, prelude_ + body);
+    EXPECT_TRUE(r.value("ok", false)) << r.dump();
+    return r.value("value", json());
+  }
+  // Polls a page expression (after `prelude_`) until it is true.
+  bool wait_page(const std::string& label, const std::string& body, std::chrono::milliseconds timeout = 20s) {
+    return app_->wait_true(label, prelude_ + body, timeout);
+  }
+
+  // Page-side helpers put before every script of run and wait_page.
+  std::string prelude_;
+  std::filesystem::path config_;
+  std::unique_ptr<RunningApp> app_;
 };
 
 }  // namespace purrbox::e2e

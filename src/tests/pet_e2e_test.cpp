@@ -15,32 +15,11 @@ std::string read_text(const std::filesystem::path& p) {
   return ss.str();
 }
 
-class PetShell : public ::testing::Test {
+class PetShell : public AppTest {
  protected:
   void SetUp() override {
-    if (!have_display()) GTEST_SKIP() << "needs the test display (scripts/with-display.sh)";
-    char tmpl[] = "/tmp/purrbox-pet-e2e-XXXXXX";
-    config_ = ::mkdtemp(tmpl);
-  }
-  void TearDown() override {
-    app_.reset();
-    std::error_code ec;
-    if (!config_.empty()) std::filesystem::remove_all(config_, ec);
-  }
-  std::filesystem::path store_file() const { return config_ / "com.purrbox.desktop" / "pet-settings.json"; }
-  void start(const std::string& stored = "") {
-    if (!stored.empty()) {
-      std::filesystem::create_directories(store_file().parent_path());
-      std::ofstream(store_file()) << stored;
-    }
-    app_ = std::make_unique<RunningApp>(PURRBOX_EXE, std::vector<std::string>{},
-                                        std::map<std::string, std::string>{{"XDG_CONFIG_HOME", config_.string()}});
-    ASSERT_TRUE(app_->wait_pages()) << app_->stderr_text();
-  }
-  json run(const std::string& label, const std::string& body) {
-    json r = app_->eval(label, "const shell = window.__PURRBOX_SHELL__;\n" + body);
-    EXPECT_TRUE(r.value("ok", false)) << r.dump();
-    return r.value("value", json());
+    AppTest::SetUp();
+    prelude_ = "const shell = window.__PURRBOX_SHELL__;\n";
   }
   json tray(std::chrono::milliseconds timeout = 10s) {
     auto end = std::chrono::steady_clock::now() + timeout;
@@ -73,9 +52,6 @@ class PetShell : public ::testing::Test {
     }
     return json();
   }
-
-  std::filesystem::path config_;
-  std::unique_ptr<RunningApp> app_;
 };
 
 TEST_F(PetShell, StoredSettingsShapeTheCatAndAChangeFromTheOtherWindowResizesAndMovesIt) {

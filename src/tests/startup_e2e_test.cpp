@@ -6,12 +6,8 @@
 namespace purrbox::e2e {
 namespace {
 
-class Startup : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!have_display()) GTEST_SKIP() << "needs the test display (scripts/with-display.sh)";
-  }
-};
+// These tests start the program themselves, with their own arguments and folders.
+class Startup : public AppTest {};
 
 TEST_F(Startup, TwoWindowsWithTheirAttributesAndPlacement) {
   // Arguments change nothing.

@@ -33,8 +33,10 @@ json http(int port, const std::string& method, const std::string& path, const js
   return at == std::string::npos ? json() : json::parse(resp.substr(at + 4), nullptr, false);
 }
 
-TEST(WebDriver, DrivesTheProgramAndItsBridge) {
-  if (!have_display()) GTEST_SKIP() << "needs the test display (scripts/with-display.sh)";
+// The driver starts the program itself.
+class WebDriver : public AppTest {};
+
+TEST_F(WebDriver, DrivesTheProgramAndItsBridge) {
   if (::access("/usr/bin/WebKitWebDriver", X_OK) != 0) GTEST_SKIP() << "WebKitWebDriver is not installed";
   const int port = 4300 + ::getpid() % 1000;
   char tmpl[] = "/tmp/purrbox-wd-XXXXXX";
