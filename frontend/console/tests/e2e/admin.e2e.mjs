@@ -1,0 +1,135 @@
+// "/admin" against the fake back end: the list in pages of 100, the paging bar, who gets actions,
+// and the add, edit and delete dialogs with what each sends.
+import { test, assert, waitFor, waitForRoute, requestsTo } from '../../../tests/e2e/harness.mjs';
+
+const USERS = '/api/v1/users/';
+const toastTexts = (page) => page.$$eval('[data-purrbox-notify-root] output', (list) => list.map((o) => o.innerText));
+const seedUsers = (t, n) => t.backend.seed({ users: Array.from({ length: n }, (_, i) => ({ email: `extra${String(i).padStart(5, '0')}@purrbox.test`, full_name: `Extra ${i}` })) });
+const barText = (page) => page.getByTestId('paging-bar').innerText();
+
+async function openAdmin(t, page) {
+  page ??= await t.browserPage({ storage: { access_token: t.backend.login(t.fixtures.users.admin.email) }, viewport: { width: 1280, height: 900 } });
+  await page.goto(t.url('/admin'));
+  await waitForRoute(page, '/admin');
+  await page.getByRole('heading', { name: 'Users' }).waitFor();
+  await page.locator('tbody tr').first().waitFor();
+  return page;
+}
+
+test('the list: "You" without actions, roles and states as text, no bar for four accounts', async (t) => {
+  const page = await openAdmin(t);
+  await waitFor(async () => (await page.getByTestId('user-actions').count()) === 3, { message: 'actions on the three other rows' });
+  const rows = await page.locator('tbody tr').evaluateAll((trs) => trs.map((tr) => [...tr.querySelectorAll('td')].map((td) => td.innerText.trim())));
+  const byEmail = Object.fromEntries(rows.map((cells) => [cells[1], cells]));
+  assert.deepEqual(byEmail['admin@purrbox.test'].slice(0, 4), ['Admin\nYou', 'admin@purrbox.test', 'Superuser', 'Active']);
+  assert.deepEqual(byEmail['bob@purrbox.test'].slice(0, 4), ['Bob', 'bob@purrbox.test', 'User', 'Inactive']);
+  assert.deepEqual(byEmail['carol@purrbox.test'].slice(0, 4), ['N/A', 'carol@purrbox.test', 'User', 'Active']);
+  assert.equal(await page.getByTestId('paging-bar').count(), 0);
+  const list = requestsTo(t, USERS, 'GET');
+  assert.equal(list.length, 1);
+  assert.equal(list[0].search, '?skip=0&limit=100');
+});
+
+test('with the user query held, no row offers actions', async (t) => {
+  const page = await t.browserPage({ storage: { access_token: t.backend.login(t.fixtures.users.admin.email) } });
+  await page.goto(t.url('/admin'));
+  await page.locator('tbody tr td', { hasText: 'bob@purrbox.test' }).waitFor();
+  // The guard read the user; hold the page's own read of it and start again from a cached list.
+  t.backend.inject({ method: 'GET', path: '/api/v1/users/me', hold: true });
+  await page.evaluate(() => localStorage.setItem('access_token', localStorage.getItem('access_token')));
+  await page.reload();
+  await waitFor(() => t.backend.heldRequests().length >= 1, { message: 'user read held' });
+  t.backend.releaseHeld();
+  await page.locator('tbody tr td', { hasText: 'bob@purrbox.test' }).waitFor();
+  await waitFor(async () => (await page.getByTestId('user-actions').count()) === 3, { message: 'actions once the id is known' });
+});
+
+test('paging: 11 accounts, size 5 from page 2, and all of 150 reachable', async (t) => {
+  seedUsers(t, 7);
+  const page = await openAdmin(t);
+  await waitFor(async () => /Showing\s*1\s*to\s*10\s*of\s*11\s*entries/.test(await barText(page)), { message: 'rows 1 to 10 of 11' });
+  assert.match(await barText(page), /Page 1 of 2/);
+  assert.equal(await page.getByRole('button', { name: 'Go to first page' }).isDisabled(), true);
+  assert.equal(await page.getByRole('button', { name: 'Go to previous page' }).isDisabled(), true);
+  await page.getByRole('button', { name: 'Go to next page' }).click();
+  await waitFor(async () => /Page 2 of 2/.test(await barText(page)), { message: 'page 2' });
+  assert.equal(await page.getByRole('button', { name: 'Go to last page' }).isDisabled(), true);
+  // The select by keyboard: it opens upwards, arrows and Enter choose.
+  await page.getByRole('combobox', { name: 'Rows per page' }).focus();
+  await page.keyboard.press('Enter');
+  await page.getByRole('option', { name: '5', exact: true }).waitFor();
+  await page.getByRole('option', { name: '5', exact: true }).click();
+  await waitFor(async () => /Page 3 of 3/.test(await barText(page)), { message: 'page 3 of 3' });
+  assert.match(await barText(page), /Showing\s*11\s*to\s*11\s*of\s*11/);
+
+  seedUsers(t, 150 - 11).users;
+  await page.reload();
+  await page.locator('tbody tr').first().waitFor();
+  await waitFor(async () => /of\s*150\s*entries/.test(await barText(page).catch(() => '')), { message: '150 entries', timeout: 30000 });
+  const reads = requestsTo(t, USERS, 'GET').slice(-2).map((r) => r.search);
+  assert.deepEqual(reads, ['?skip=0&limit=100', '?skip=100&limit=100']);
+}, { timeout: 90000 });
+
+test('add, edit without a password, delete: one request each, with the right body', async (t) => {
+  const page = await openAdmin(t);
+  await page.getByRole('button', { name: 'Add User' }).click();
+  const dialog = page.getByRole('dialog');
+  await dialog.getByText('Fill in the form below to add a new user to the system.').waitFor();
+  await dialog.getByPlaceholder('Email').fill('dora@purrbox.test');
+  await dialog.getByPlaceholder('Full name').fill('Dora');
+  const [pw, confirm] = [dialog.getByPlaceholder('Password').nth(0), dialog.getByPlaceholder('Password').nth(1)];
+  await pw.fill('short');
+  await pw.blur();
+  await dialog.getByText('Password must be at least 8 characters').waitFor();
+  await pw.fill('dora-password');
+  await confirm.fill('dora-password');
+  await dialog.getByRole('checkbox', { name: 'Is active?' }).focus();
+  await page.keyboard.press('Space');
+  await dialog.getByRole('button', { name: 'Save' }).dblclick();
+  await waitFor(async () => (await toastTexts(page)).includes('User created successfully'), { message: 'created' });
+  const posts = requestsTo(t, USERS, 'POST');
+  assert.equal(posts.length, 1);
+  assert.deepEqual(posts[0].body, { email: 'dora@purrbox.test', full_name: 'Dora', password: 'dora-password', confirm_password: 'dora-password', is_superuser: false, is_active: true });
+  await page.locator('tbody td', { hasText: 'dora@purrbox.test' }).waitFor();
+
+  const bobId = t.fixtures.users.bob.id;
+  const bobRow = page.locator('tbody tr', { hasText: 'bob@purrbox.test' });
+  await bobRow.getByTestId('user-actions').click();
+  await page.getByRole('menuitem', { name: 'Edit User' }).click();
+  const edit = page.getByRole('dialog');
+  await edit.getByText('Update the user details below.').waitFor();
+  await edit.getByPlaceholder('Full name').fill('Bobby');
+  await edit.getByRole('button', { name: 'Save' }).click();
+  await waitFor(async () => (await toastTexts(page)).includes('User updated successfully'), { message: 'updated' });
+  const patches = requestsTo(t, `${USERS}${bobId}`, 'PATCH');
+  assert.equal(patches.length, 1);
+  assert.deepEqual(patches[0].body, { email: 'bob@purrbox.test', full_name: 'Bobby', is_superuser: false, is_active: false });
+  await waitFor(async () => (await page.getByRole('menu').count()) === 0 && (await page.getByRole('dialog').count()) === 0, { message: 'menu and dialog closed' });
+  await page.locator('tbody td', { hasText: 'Bobby' }).waitFor();
+
+  // A vanished user: the server's text, the dialog stays.
+  const carolId = t.fixtures.users.carol.id;
+  await page.locator('tbody tr', { hasText: 'carol@purrbox.test' }).getByTestId('user-actions').click();
+  await page.getByRole('menuitem', { name: 'Delete User' }).click();
+  t.backend.inject({ method: 'DELETE', path: `${USERS}${carolId}`, status: 404, detail: { error: 'USER_NOT_FOUND' }, times: 1 });
+  await page.getByRole('dialog').getByRole('button', { name: 'Delete' }).click();
+  await waitFor(async () => (await toastTexts(page)).includes('用户不存在'), { message: 'not found text' });
+  assert.equal(await page.getByRole('dialog').count(), 1);
+  await page.getByRole('dialog').getByRole('button', { name: 'Delete' }).dblclick();
+  await waitFor(async () => (await toastTexts(page)).includes('The user was deleted successfully'), { message: 'deleted' });
+  assert.equal(requestsTo(t, `${USERS}${carolId}`, 'DELETE').length, 2);
+  await waitFor(async () => (await page.locator('tbody td', { hasText: 'carol@purrbox.test' }).count()) === 0, { message: 'row gone' });
+}, { timeout: 90000 });
+
+test('a failed list shows the error page; alice on "/admin" lands on "/" without a list request', async (t) => {
+  t.backend.inject({ method: 'GET', path: USERS, status: 500, detail: 'boom' });
+  const page = await t.browserPage({ storage: { access_token: t.backend.login(t.fixtures.users.admin.email) } });
+  await page.goto(t.url('/admin'));
+  await page.getByTestId('error-component').waitFor({ timeout: 30000 });
+
+  const alice = await t.browserPage({ storage: { access_token: t.backend.login(t.fixtures.users.alice.email) } });
+  const before = requestsTo(t, USERS, 'GET').length;
+  await alice.goto(t.url('/admin'));
+  await waitFor(() => alice.evaluate(() => location.pathname === '/'), { message: 'sent to "/"' });
+  assert.equal(requestsTo(t, USERS, 'GET').length, before);
+}, { timeout: 60000 });

@@ -1,0 +1,59 @@
+import { useState } from 'react';
+import { useQueryClient } from '@tanstack/react-query';
+import { Trash2 } from 'lucide-react';
+import { UsersService } from '@/core/api';
+import { ConsoleButton } from '@/core/components/ConsoleButton';
+import { LoadingButton } from '../forms';
+import { DropdownMenuItem } from '../layout/menu';
+import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, DialogTrigger } from '../ui/dialog';
+import { useConsoleAction } from './useConsoleAction';
+
+export function DeleteUserDialog({ id, onSuccess }: { id: string; onSuccess: () => void }) {
+  const queryClient = useQueryClient();
+  const [open, setOpen] = useState(false);
+  const action = useConsoleAction({
+    send: () => UsersService.deleteUser({ userId: id }),
+    done: 'The user was deleted successfully',
+    onSuccess: () => {
+      setOpen(false);
+      onSuccess();
+    },
+    onSettled: () => void queryClient.invalidateQueries(),
+  });
+
+  return (
+    <Dialog open={open} onOpenChange={setOpen}>
+      <DialogTrigger asChild>
+        <DropdownMenuItem onSelect={(event) => event.preventDefault()} className="text-destructive focus:text-destructive [&_svg]:!text-destructive">
+          <Trash2 aria-hidden="true" />
+          Delete User
+        </DropdownMenuItem>
+      </DialogTrigger>
+      <DialogContent>
+        <form
+          className="grid gap-4"
+          onSubmit={(event) => {
+            event.preventDefault();
+            void action.run(undefined);
+          }}
+        >
+          <DialogHeader>
+            <DialogTitle>Delete User</DialogTitle>
+            <DialogDescription>
+              All items associated with this user will also be <strong>permanently deleted.</strong> Are you sure? You will not be able to undo this
+              action.
+            </DialogDescription>
+          </DialogHeader>
+          <DialogFooter>
+            <ConsoleButton type="button" variant="outline" disabled={action.pending} onClick={() => setOpen(false)}>
+              Cancel
+            </ConsoleButton>
+            <LoadingButton type="submit" variant="destructive" loading={action.pending}>
+              Delete
+            </LoadingButton>
+          </DialogFooter>
+        </form>
+      </DialogContent>
+    </Dialog>
+  );
+}

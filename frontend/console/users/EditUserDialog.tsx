@@ -1,0 +1,70 @@
+import { useState } from 'react';
+import { FormProvider, useForm } from 'react-hook-form';
+import { zodResolver } from '@hookform/resolvers/zod';
+import { useQueryClient } from '@tanstack/react-query';
+import { Pencil } from 'lucide-react';
+import { UsersService, refresh, refreshPlans, type UserUpdate } from '@/core/api';
+import { ConsoleButton } from '@/core/components/ConsoleButton';
+import { LoadingButton } from '../forms';
+import { DropdownMenuItem } from '../layout/menu';
+import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, DialogTrigger } from '../ui/dialog';
+import type { UserRow } from './rows';
+import { editUserSchema, type EditUserValues } from './schemas';
+import { UserFormFields } from './UserFormFields';
+import { useConsoleAction } from './useConsoleAction';
+
+/** The update body: never the confirmation, the password only when one was typed. */
+export function userUpdateBody({ confirm_password: _confirm, password, ...rest }: EditUserValues): UserUpdate {
+  return password ? { ...rest, password } : rest;
+}
+
+export function EditUserDialog({ user, onSuccess }: { user: UserRow & { id: string }; onSuccess: () => void }) {
+  const queryClient = useQueryClient();
+  const [open, setOpen] = useState(false);
+  const form = useForm<EditUserValues>({
+    resolver: zodResolver(editUserSchema),
+    mode: 'onBlur',
+    reValidateMode: 'onChange',
+    defaultValues: { email: user.email, full_name: user.full_name ?? undefined, is_superuser: user.is_superuser, is_active: user.is_active },
+  });
+  const action = useConsoleAction({
+    send: (body: UserUpdate) => UsersService.updateUser({ userId: user.id, requestBody: body }),
+    done: 'User updated successfully',
+    onSuccess: () => {
+      setOpen(false);
+      onSuccess();
+    },
+    onSettled: () => void refresh(queryClient, refreshPlans.afterUsersChange()),
+  });
+  const submit = form.handleSubmit((values) => action.run(userUpdateBody(values)));
+
+  return (
+    <Dialog open={open} onOpenChange={setOpen}>
+      <DialogTrigger asChild>
+        <DropdownMenuItem onSelect={(event) => event.preventDefault()}>
+          <Pencil aria-hidden="true" />
+          Edit User
+        </DropdownMenuItem>
+      </DialogTrigger>
+      <DialogContent className="sm:max-w-md">
+        <FormProvider {...form}>
+          <form onSubmit={submit}>
+            <DialogHeader>
+              <DialogTitle>Edit User</DialogTitle>
+              <DialogDescription>Update the user details below.</DialogDescription>
+            </DialogHeader>
+            <UserFormFields control={form.control} passwordRequired={false} />
+            <DialogFooter>
+              <ConsoleButton type="button" variant="outline" disabled={action.pending} onClick={() => setOpen(false)}>
+                Cancel
+              </ConsoleButton>
+              <LoadingButton type="submit" loading={action.pending}>
+                Save
+              </LoadingButton>
+            </DialogFooter>
+          </form>
+        </FormProvider>
+      </DialogContent>
+    </Dialog>
+  );
+}
