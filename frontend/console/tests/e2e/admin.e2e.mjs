@@ -4,7 +4,7 @@ import { test, assert, waitFor, waitForRoute, requestsTo } from '../../../tests/
 
 const USERS = '/api/v1/users/';
 const toastTexts = (page) => page.$$eval('[data-purrbox-notify-root] output', (list) => list.map((o) => o.innerText));
-const seedUsers = (t, n) => t.backend.seed({ users: Array.from({ length: n }, (_, i) => ({ email: `extra${String(i).padStart(5, '0')}@purrbox.test`, full_name: `Extra ${i}` })) });
+const seedUsers = (t, n, tag = 'extra') => t.backend.seed({ users: Array.from({ length: n }, (_, i) => ({ email: `${tag}${String(i).padStart(5, '0')}@purrbox.test`, full_name: `Extra ${i}` })) });
 const barText = (page) => page.getByTestId('paging-bar').innerText();
 
 async function openAdmin(t, page) {
@@ -16,9 +16,9 @@ async function openAdmin(t, page) {
   return page;
 }
 
-test('the list: "You" without actions, roles and states as text, no bar for four accounts', async (t) => {
+test('the list: "You" without actions, roles and states as text, no bar for five accounts', async (t) => {
   const page = await openAdmin(t);
-  await waitFor(async () => (await page.getByTestId('user-actions').count()) === 3, { message: 'actions on the three other rows' });
+  await waitFor(async () => (await page.getByTestId('user-actions').count()) === 4, { message: 'actions on the four other rows' });
   const rows = await page.locator('tbody tr').evaluateAll((trs) => trs.map((tr) => [...tr.querySelectorAll('td')].map((td) => td.innerText.trim())));
   const byEmail = Object.fromEntries(rows.map((cells) => [cells[1], cells]));
   assert.deepEqual(byEmail['admin@purrbox.test'].slice(0, 4), ['Admin\nYou', 'admin@purrbox.test', 'Superuser', 'Active']);
@@ -32,20 +32,22 @@ test('the list: "You" without actions, roles and states as text, no bar for four
 
 test('with the user query held, no row offers actions', async (t) => {
   const page = await t.browserPage({ storage: { access_token: t.backend.login(t.fixtures.users.admin.email) } });
+  // The guard's read goes on; the session's read of the user stays open.
+  t.backend.inject({ method: 'GET', path: '/api/v1/users/me', hold: true, times: 2 });
   await page.goto(t.url('/admin'));
+  await waitFor(() => t.backend.heldRequests().length >= 1, { message: 'first user read held' });
+  t.backend.releaseHeld(String(t.backend.heldRequests()[0].seq));
+  await waitFor(() => requestsTo(t, USERS, 'GET').length === 1, { message: 'list asked for' });
   await page.locator('tbody tr td', { hasText: 'bob@purrbox.test' }).waitFor();
-  // The guard read the user; hold the page's own read of it and start again from a cached list.
-  t.backend.inject({ method: 'GET', path: '/api/v1/users/me', hold: true });
-  await page.evaluate(() => localStorage.setItem('access_token', localStorage.getItem('access_token')));
-  await page.reload();
-  await waitFor(() => t.backend.heldRequests().length >= 1, { message: 'user read held' });
+  await waitFor(() => t.backend.heldRequests().length === 1, { message: 'the session read held' });
+  assert.equal(await page.getByTestId('user-actions').count(), 0);
+  assert.equal(await page.getByText('You', { exact: true }).count(), 0);
   t.backend.releaseHeld();
-  await page.locator('tbody tr td', { hasText: 'bob@purrbox.test' }).waitFor();
-  await waitFor(async () => (await page.getByTestId('user-actions').count()) === 3, { message: 'actions once the id is known' });
+  await waitFor(async () => (await page.getByTestId('user-actions').count()) === 4, { message: 'actions once the id is known' });
 });
 
 test('paging: 11 accounts, size 5 from page 2, and all of 150 reachable', async (t) => {
-  seedUsers(t, 7);
+  seedUsers(t, 11 - t.backend.world.users.size);
   const page = await openAdmin(t);
   await waitFor(async () => /Showing\s*1\s*to\s*10\s*of\s*11\s*entries/.test(await barText(page)), { message: 'rows 1 to 10 of 11' });
   assert.match(await barText(page), /Page 1 of 2/);
@@ -62,7 +64,7 @@ test('paging: 11 accounts, size 5 from page 2, and all of 150 reachable', async 
   await waitFor(async () => /Page 3 of 3/.test(await barText(page)), { message: 'page 3 of 3' });
   assert.match(await barText(page), /Showing\s*11\s*to\s*11\s*of\s*11/);
 
-  seedUsers(t, 150 - 11).users;
+  seedUsers(t, 150 - 11, 'more');
   await page.reload();
   await page.locator('tbody tr').first().waitFor();
   await waitFor(async () => /of\s*150\s*entries/.test(await barText(page).catch(() => '')), { message: '150 entries', timeout: 30000 });
@@ -89,7 +91,7 @@ test('add, edit without a password, delete: one request each, with the right bod
   await waitFor(async () => (await toastTexts(page)).includes('User created successfully'), { message: 'created' });
   const posts = requestsTo(t, USERS, 'POST');
   assert.equal(posts.length, 1);
-  assert.deepEqual(posts[0].body, { email: 'dora@purrbox.test', full_name: 'Dora', password: 'dora-password', confirm_password: 'dora-password', is_superuser: false, is_active: true });
+  assert.deepEqual(posts[0].body, { email: 'dora@purrbox.test', full_name: 'Dora', password: '***', confirm_password: '***', is_superuser: false, is_active: true });
   await page.locator('tbody td', { hasText: 'dora@purrbox.test' }).waitFor();
 
   const bobId = t.fixtures.users.bob.id;
@@ -122,7 +124,7 @@ test('add, edit without a password, delete: one request each, with the right bod
 }, { timeout: 90000 });
 
 test('a failed list shows the error page; alice on "/admin" lands on "/" without a list request', async (t) => {
-  t.backend.inject({ method: 'GET', path: USERS, status: 500, detail: 'boom' });
+  t.backend.inject({ method: 'GET', path: USERS, status: 500, detail: 'boom', times: 20 });
   const page = await t.browserPage({ storage: { access_token: t.backend.login(t.fixtures.users.admin.email) } });
   await page.goto(t.url('/admin'));
   await page.getByTestId('error-component').waitFor({ timeout: 30000 });
