@@ -1,8 +1,9 @@
 // The two create requests and the cache work after one succeeds.
 
 import type { QueryClient } from '@tanstack/react-query';
-import { CatsService, type CatFromTraits, type CatFromUploadForm, type CatTask, type TaskReply } from '@/core/api';
+import { CatsService, type CatFromTraits, type CatFromUploadForm, type CatTask, type PagedList, type TaskReply } from '@/core/api';
 import { myCatTasksKey, refresh, refreshPlans } from '@/core/api/queries';
+import { withTaskAtHead } from '../data/tasks';
 import { traitValue } from './traitOptions';
 import type { CreateCatFields } from './useCreateCatForm';
 
@@ -38,24 +39,12 @@ export function sendCreateCat(f: CreateCatFields): Promise<TaskReply> {
   return CatsService.createCatFromTraits({ requestBody: traitsBody(f) });
 }
 
-interface TaskList {
-  data: CatTask[];
-  count: number;
-}
-
-/** The new cat's task heads the cached task list; older tasks of that cat (or that id) go. */
-export function withNewTask(cached: unknown, task: CatTask): TaskList {
-  const old = cached && typeof cached === 'object' && Array.isArray((cached as TaskList).data) ? (cached as TaskList).data : [];
-  const data = [task, ...old.filter((t) => t && t.id !== task.id && t.cat_id !== task.cat_id)];
-  return { data, count: data.length };
-}
-
 export const isTaskRecord = (task: unknown): task is CatTask =>
   !!task && typeof task === 'object' && typeof (task as CatTask).id === 'string' && typeof (task as CatTask).cat_id === 'string' && (task as CatTask).cat_id !== '';
 
 /** After a success: the task written first, then the lists and balances refreshed in turn. */
 export async function afterCreated(client: QueryClient, token: string, reply: unknown): Promise<void> {
   const task = reply && typeof reply === 'object' ? (reply as Partial<TaskReply>).task : undefined;
-  if (isTaskRecord(task)) client.setQueryData(myCatTasksKey(token), (cached: unknown) => withNewTask(cached, task));
+  if (isTaskRecord(task)) client.setQueryData<PagedList<CatTask>>(myCatTasksKey(token), (cached) => withTaskAtHead(cached, task, { dropSameCat: true }));
   await refresh(client, refreshPlans.afterCreateCat(token));
 }

@@ -11,10 +11,9 @@ import {
   traitValue,
 } from '../traitOptions';
 import { checkPhoto, MAX_PHOTO_BYTES } from '../photoCheck';
-import { traitsBody, uploadForm, withNewTask } from '../requests';
+import { traitsBody, uploadForm } from '../requests';
 import { defaultCreateCatFields, type CreateCatFields } from '../useCreateCatForm';
 import { isAffordable } from '../affordable';
-import type { CatTask } from '@/core/api';
 
 describe('traitValue: a typed text wins once it is not blank', () => {
   it.each([
@@ -131,18 +130,5 @@ describe('affordability: refused only when a known balance is below the cost', (
     [10, 10, true],
   ])('balance %j, cost %j → %j', (balance, cost, affordable) => {
     expect(isAffordable(balance, cost)).toBe(affordable);
-  });
-});
-
-describe('the new task heads the task list', () => {
-  const task = (id: string, cat_id: string | null): CatTask => ({ id, cat_id, status: 'pending', progress: 0, message: null, error: null });
-  it('drops older tasks of the cat and of the id, counts what it wrote', () => {
-    const cached = { data: [task('t1', 'c1'), task('t2', 'c2'), task('t3', 'c1'), task('t9', 'c3')], count: 4 };
-    expect(withNewTask(cached, task('t9', 'c1'))).toEqual({ data: [task('t9', 'c1'), task('t2', 'c2')], count: 2 });
-  });
-  it('starts a list when nothing usable is cached', () => {
-    for (const cached of [undefined, null, 'x', { data: 'no' }]) {
-      expect(withNewTask(cached, task('t1', 'c1'))).toEqual({ data: [task('t1', 'c1')], count: 1 });
-    }
   });
 });
