@@ -1,0 +1,320 @@
+// The preference window in the real shell: the tray's "偏好设置…" shows it drawn, rows clicked
+// with the real pointer change the real cat window, launch at login writes and removes the XDG
+// entry, and a drag on the sidebar moves the window while its buttons still switch sections.
+#include <gtest/gtest.h>
+
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "src/tests/e2e_support.h"
+#include "src/tests/fake_backend.h"
+
+namespace purrbox::e2e {
+namespace {
+
+int sh(const std::string& command) { return std::system(command.c_str()); }
+
+std::string read_text(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+unsigned long pixel(Display* d, int x, int y) {
+  XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return ~0UL;
+  unsigned long p = XGetPixel(image, 0, 0) & 0xffffff;
+  XDestroyImage(image);
+  return p;
+}
+
+// A plain window under every other: whether a click at a point reaches it is the X server's own
+// hit test, which honours the input shapes of the windows above.
+class ClickTarget {
+ public:
+  ClickTarget(int x, int y, unsigned w, unsigned h) : d_(XOpenDisplay(nullptr)) {
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.background_pixel = BlackPixel(d_, 0);
+    win_ = XCreateWindow(d_, DefaultRootWindow(d_), x, y, w, h, 0, CopyFromParent, InputOutput, CopyFromParent,
+                         CWOverrideRedirect | CWBackPixel, &a);
+    XMapWindow(d_, win_);
+    XLowerWindow(d_, win_);
+    XSync(d_, False);
+  }
+  ~ClickTarget() {
+    XDestroyWindow(d_, win_);
+    XCloseDisplay(d_);
+  }
+  bool hit_at(int x, int y) {
+    XLowerWindow(d_, win_);
+    XSync(d_, False);
+    int dx = 0, dy = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(d_, DefaultRootWindow(d_), DefaultRootWindow(d_), x, y, &dx, &dy, &child);
+    return child == win_;
+  }
+
+ private:
+  Display* d_;
+  ::Window win_;
+};
+
+// Finds an element of the preference page: a nav button by its text, a row's control by its
+// label, an option of the open list by its text, or any selector.
+const char* kFind = R"JS(
+  const find = (kind, text) => {
+    if (kind === 'nav') return [...document.querySelectorAll('nav button')].find((b) => b.textContent.trim() === text);
+    if (kind === 'option') return [...document.querySelectorAll('[role="option"]')].find((o) => o.textContent.trim() === text);
+    if (kind === 'css') return document.querySelector(text);
+    const label = [...document.querySelectorAll('main section [id]')].find((e) => e.textContent === text);
+    return label && document.querySelector(`[aria-labelledby="${CSS.escape(label.id)}"]`);
+  };
+)JS";
+
+class PreferenceShell : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!have_display()) GTEST_SKIP() << "needs the test display (scripts/with-display.sh)";
+    if (sh("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "needs xdotool";
+    char tmpl[] = "/tmp/purrbox-pref-e2e-XXXXXX";
+    config_ = ::mkdtemp(tmpl);
+  }
+  void TearDown() override {
+    app_.reset();
+    backend_.reset();
+    std::error_code ec;
+    if (!config_.empty()) std::filesystem::remove_all(config_, ec);
+  }
+  std::filesystem::path store_file() const { return config_ / "com.purrbox.desktop" / "pet-settings.json"; }
+  std::filesystem::path autostart_entry() const { return config_ / "autostart" / "PurrBox.desktop"; }
+
+  // With the fake back end on the compiled-in origin: the sections' requests are answered, so
+  // no transport failure raises a toast of its own.
+  void start() {
+    backend_ = std::make_unique<testing::FakeBackend>();
+    ASSERT_EQ(backend_->error(), "");
+    app_ = std::make_unique<RunningApp>(PURRBOX_EXE, std::vector<std::string>{},
+                                        std::map<std::string, std::string>{{"XDG_CONFIG_HOME", config_.string()}});
+    ASSERT_TRUE(app_->wait_pages()) << app_->stderr_text();
+  }
+  json run(const std::string& label, const std::string& body) {
+    json r = app_->eval(label, body);
+    EXPECT_TRUE(r.value("ok", false)) << r.dump();
+    return r.value("value", json());
+  }
+  bool wait_page(const std::string& label, const std::string& body, std::chrono::milliseconds timeout = 15s) {
+    auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+      json r = app_->eval(label, body);
+      if (r.value("ok", false) && r.value("value", json()) == json(true)) return true;
+      std::this_thread::sleep_for(100ms);
+    }
+    return false;
+  }
+  // The tray's "偏好设置…", once the tray is there; then the page with its sidebar drawn.
+  json open_preferences() {
+    auto end = std::chrono::steady_clock::now() + 15s;
+    while (std::chrono::steady_clock::now() < end) {
+      json t = app_->call({{"op", "tray"}, {"id", "purrbox-tray"}});
+      if (t.value("ok", false) && t["tray"]["menu"].size() > 0) break;
+      std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(app_->call({{"op", "tray_activate"}, {"item", "preferences"}}).value("ok", false));
+    json w = app_->wait_window("preference", [](const json& x) { return x.value("mapped", false); }, 10s);
+    EXPECT_TRUE(w.value("mapped", false)) << w.dump();
+    EXPECT_TRUE(wait_page("preference", "return !!document.querySelector('[data-testid=\"preference-sidebar\"] nav button')"))
+        << run("preference", "return document.body.innerHTML.slice(0, 400)");
+    // To the top-left corner, clear of the cat at the bottom-right, so that no click meets the cat.
+    run("preference", "await window.__PURRBOX_SHELL__.invoke('plugin:window|set_position',"
+                      " { label: 'preference', value: { Physical: { x: 0, y: 0 } } }); return true;");
+    return app_->wait_window("preference", [](const json& x) { return x.value("x", 999) < 20 && x.value("y", 999) < 40; });
+  }
+  // Screen point of the middle of an element of the preference page.
+  std::pair<int, int> point_of(const std::string& kind, const std::string& text) {
+    json w = app_->window("preference");
+    json r = run("preference", std::string(kFind) + "const e = find(" + json(kind).dump() + ", " + json(text).dump() +
+                                   "); if (!e) return null; e.scrollIntoView({ block: 'center' });"
+                                   " await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));"
+                                   " const b = e.getBoundingClientRect();"
+                                   " return [Math.round(b.left + b.width / 2), Math.round(b.top + b.height / 2)];");
+    EXPECT_TRUE(r.is_array()) << kind << " " << text;
+    if (!r.is_array()) return {-1, -1};
+    return {w.value("x", 0) + r[0].get<int>(), w.value("y", 0) + r[1].get<int>()};
+  }
+  void click(const std::string& kind, const std::string& text) {
+    auto [x, y] = point_of(kind, text);
+    sh("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.1 click 1");
+  }
+  void choose(const std::string& label, const std::string& option) {
+    // A click that lands while the section is still being laid out opens nothing: once more.
+    bool open = false;
+    for (int i = 0; i < 3 && !open; ++i) {
+      click("row", label);
+      open = wait_page("preference", std::string(kFind) + "return !!find('option', " + json(option).dump() + ")", 4s);
+    }
+    if (!open) sh("import -window root /tmp/purrbox-e2e-shots/preference-choose-failed.png 2>/dev/null");
+    ASSERT_TRUE(open) << label << " at " << point_of("row", label).first << "," << point_of("row", label).second;
+    std::this_thread::sleep_for(200ms);  // the list is placed, then drawn a frame later
+    click("option", option);
+  }
+  bool row_on(const std::string& label) {
+    return run("preference", std::string(kFind) + "return find('row', " + json(label).dump() +
+                                 ")?.getAttribute('aria-checked') === 'true'") == json(true);
+  }
+  bool wait_row(const std::string& label, bool on) {
+    return wait_page("preference", std::string(kFind) + "return find('row', " + json(label).dump() +
+                                       ")?.getAttribute('aria-checked') === " + (on ? "'true'" : "'false'"));
+  }
+  template <class Pred>
+  json wait_main(Pred pred, std::chrono::milliseconds timeout = 10s) {
+    return app_->wait_window("main", pred, timeout);
+  }
+  std::string cat_opacity() {
+    json v = run("main", "return document.querySelector('[data-testid=\"desktop-cat-page\"]')?.style.opacity ?? null");
+    return v.is_string() ? v.get<std::string>() : "";
+  }
+
+  std::filesystem::path config_;
+  std::unique_ptr<testing::FakeBackend> backend_;
+  std::unique_ptr<RunningApp> app_;
+};
+
+TEST_F(PreferenceShell, TheTrayOpensTheWindowWithThePageDrawn) {
+  start();
+  json w = open_preferences();
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  const int x = w.value("x", 0), y = w.value("y", 0);
+  // The sidebar's background beside the buttons, and the main area's, as the X server shows them.
+  auto drawn = [&] { return pixel(d, x + 5, y + 300) == 0xf0e8d8UL && pixel(d, x + 600, y + 600) == 0xf8f8f0UL; };
+  for (int i = 0; i < 150 && !drawn(); ++i) std::this_thread::sleep_for(100ms);
+  EXPECT_TRUE(drawn()) << std::hex << pixel(d, x + 5, y + 300) << " " << pixel(d, x + 600, y + 600) << " " << w.dump();
+  XCloseDisplay(d);
+  // Kept for a look: the whole test display.
+  sh("mkdir -p /tmp/purrbox-e2e-shots && import -window root /tmp/purrbox-e2e-shots/preference-xvfb.png 2>/dev/null");
+  EXPECT_EQ(run("preference", "return document.title"), "偏好设置");
+}
+
+TEST_F(PreferenceShell, RowsClickedChangeTheRealCatWindow) {
+  start();
+  open_preferences();
+  click("nav", "猫咪设置");
+  ASSERT_TRUE(wait_page("preference", std::string(kFind) + "return !!find('row', '窗口尺寸')"));
+
+  ASSERT_TRUE(wait_main([](const json& x) { return x.value("keepAbove", false); }).value("keepAbove", false));
+  click("row", "窗口置顶");
+  json m = wait_main([](const json& x) { return !x.value("keepAbove", true); });
+  EXPECT_FALSE(m.value("keepAbove", true)) << m.dump();
+
+  choose("不透明度", "60%");
+  EXPECT_TRUE(wait_page("main", "return document.querySelector('[data-testid=\"desktop-cat-page\"]')?.style.opacity === '0.6'"))
+      << cat_opacity();
+
+  // Click-through: a click on the cat goes to the window below it.
+  m = app_->window("main");
+  const int cx = m.value("x", 0) + m.value("width", 0) / 2, cy = m.value("y", 0) + m.value("height", 0) / 2;
+  ClickTarget below(m.value("x", 0), m.value("y", 0), m.value("width", 0), m.value("height", 0));
+  EXPECT_FALSE(below.hit_at(cx, cy));
+  click("row", "窗口穿透");
+  bool through = false;
+  for (int i = 0; i < 100 && !through; ++i) {
+    through = below.hit_at(cx, cy);
+    if (!through) std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(through) << "the cat still takes clicks";
+  click("row", "窗口穿透");
+  bool back = false;
+  for (int i = 0; i < 100 && !back; ++i) {
+    back = !below.hit_at(cx, cy);
+    if (!back) std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(back) << "the cat takes clicks again";
+
+  // Hide on hover after 1 s, under the real pointer.
+  click("row", "鼠标移入隐藏");
+  ASSERT_TRUE(wait_page("preference", std::string(kFind) + "return !!find('row', '隐藏延迟（秒）')"));
+  choose("隐藏延迟（秒）", "1s");
+  ASSERT_TRUE(wait_page("preference", std::string(kFind) + "return find('row', '隐藏延迟（秒）')?.textContent === '1s'"));
+  std::this_thread::sleep_for(300ms);
+  const auto moved_at = std::chrono::steady_clock::now();
+  sh("xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy));
+  EXPECT_TRUE(wait_page("main", "return document.querySelector('[data-testid=\"desktop-cat-page\"]')?.style.opacity === '0'", 10s))
+      << cat_opacity();
+  EXPECT_GE(std::chrono::steady_clock::now() - moved_at, 900ms) << "hidden before its delay";
+  sh("xdotool mousemove 5 5");
+
+  // The taskbar button, in the general section.
+  click("nav", "通用设置");
+  ASSERT_TRUE(wait_page("preference", std::string(kFind) + "return !!find('row', '显示任务栏图标')"));
+  ASSERT_TRUE(wait_main([](const json& x) { return x.value("skipTaskbar", false); }).value("skipTaskbar", false));
+  click("row", "显示任务栏图标");
+  m = wait_main([](const json& x) { return !x.value("skipTaskbar", true); });
+  EXPECT_FALSE(m.value("skipTaskbar", true)) << m.dump();
+
+  // Last, as the bigger cat reaches under the preference window.
+  click("nav", "猫咪设置");
+  ASSERT_TRUE(wait_page("preference", std::string(kFind) + "return !!find('row', '窗口尺寸')"));
+  choose("窗口尺寸", "200%");
+  m = wait_main([](const json& x) { return x.value("width", 0) == 640 && x.value("height", 0) == 640; });
+  EXPECT_EQ(m.value("width", 0), 640) << m.dump();
+
+  json stored = json::parse(read_text(store_file()), nullptr, false);
+  ASSERT_TRUE(stored.is_object()) << read_text(store_file());
+  EXPECT_EQ(stored["settings"].value("scale", 0), 200);
+  EXPECT_EQ(stored["settings"].value("opacity", 0), 60);
+  EXPECT_EQ(stored["settings"].value("hideOnHoverDelay", 0.0), 1.0);
+  EXPECT_EQ(stored["settings"].value("taskbarVisible", false), true);
+}
+
+TEST_F(PreferenceShell, LaunchAtLoginWritesAndRemovesTheEntry) {
+  start();
+  open_preferences();
+  click("nav", "通用设置");
+  ASSERT_TRUE(wait_page("preference", std::string(kFind) + "return !!find('row', '开机自启动')"));
+  EXPECT_FALSE(row_on("开机自启动"));
+
+  click("row", "开机自启动");
+  ASSERT_TRUE(wait_row("开机自启动", true));
+  const std::string entry = read_text(autostart_entry());
+  const std::string exe = std::filesystem::canonical(PURRBOX_EXE).string();
+  EXPECT_NE(entry.find("\nExec=\"" + exe + "\"\n"), std::string::npos) << entry;
+
+  click("row", "开机自启动");
+  ASSERT_TRUE(wait_row("开机自启动", false));
+  EXPECT_FALSE(std::filesystem::exists(autostart_entry()));
+
+  // A folder where the entry belongs: the entry cannot be written nor read.
+  std::filesystem::create_directories(autostart_entry());
+  std::ofstream(autostart_entry() / "keep") << "x";
+  click("row", "开机自启动");
+  EXPECT_TRUE(wait_page("preference", R"JS(
+    return [...document.querySelectorAll('[data-purrbox-notify-root] output')].some((o) => o.textContent.includes('出错了，请稍后重试'));)JS"))
+      << run("preference", "return document.body.innerText");
+  EXPECT_FALSE(row_on("开机自启动"));
+  EXPECT_TRUE(std::filesystem::is_directory(autostart_entry()));
+}
+
+TEST_F(PreferenceShell, ADragOnTheSidebarMovesTheWindowAndItsButtonsStillSwitch) {
+  start();
+  json w = open_preferences();
+  const int x = w.value("x", 0), y = w.value("y", 0);
+  const int px = x + 5, py = y + 300;
+  sh("xdotool mousemove " + std::to_string(px) + " " + std::to_string(py) + " sleep 0.2 mousedown 1 sleep 0.2");
+  for (int i = 1; i <= 10; ++i)
+    sh("xdotool mousemove " + std::to_string(px + 10 * i) + " " + std::to_string(py + 8 * i) + " sleep 0.05");
+  sh("xdotool sleep 0.2 mouseup 1");
+  json moved = app_->wait_window("preference", [&](const json& n) { return n.value("x", 0) >= x + 80 && n.value("y", 0) >= y + 60; });
+  EXPECT_GE(moved.value("x", 0), x + 80) << moved.dump();
+  EXPECT_GE(moved.value("y", 0), y + 60) << moved.dump();
+
+  click("nav", "关于");
+  EXPECT_TRUE(wait_page("preference", R"JS(
+    return [...document.querySelectorAll('nav button')].find((b) => b.getAttribute('aria-current') === 'page')?.textContent.trim() === '关于';)JS"));
+}
+
+}  // namespace
+}  // namespace purrbox::e2e
