@@ -1,0 +1,201 @@
+// How fast the preference window shows its page, and whether its memory holds steady.
+// Show: from the tray's "偏好设置…" to the sidebar's colour at a known point of the window, read
+// from the X server, against a bare WebKitGTK window of the same size showing a static page of
+// the same colours from hidden, in alternating rounds (PREF_BENCH_ROUNDS, default 7); `ratio` is
+// the median show time of the program over the bare window's (target ≤ 1.5).
+// Memory: PSS of the program's process tree after one round through all seven sections and after
+// 50 rounds (PREF_BENCH_SECTION_ROUNDS), with the fake back end answering the sections; the growth
+// should stay within 5 %.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#undef Status
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench/support/bench_support.h"
+#include "src/tests/fake_backend.h"
+
+using namespace purrbox::bench;
+
+namespace {
+
+constexpr unsigned long kSidebar = 0xf0e8d8;
+
+unsigned long pixel(Display* d, int x, int y) {
+  XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return ~0UL;
+  unsigned long p = XGetPixel(image, 0, 0) & 0xffffff;
+  XDestroyImage(image);
+  return p;
+}
+
+::Window find_named(Display* d, ::Window w, const std::string& name) {
+  char* n = nullptr;
+  if (XFetchName(d, w, &n) && n) {
+    bool match = name == n;
+    XFree(n);
+    if (match) return w;
+  }
+  ::Window root, parent, *kids = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(d, w, &root, &parent, &kids, &count)) return 0;
+  ::Window found = 0;
+  for (unsigned i = 0; i < count && !found; ++i) found = find_named(d, kids[i], name);
+  if (kids) XFree(kids);
+  return found;
+}
+
+// Client origin on the screen when the window is mapped.
+bool origin(Display* d, ::Window w, int& x, int& y) {
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return false;
+  ::Window child;
+  return XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+}
+
+double ms_since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Waits until the window at xid shows the sidebar colour 5 px in, 300 px down; -1 on time-out.
+double wait_drawn(Display* d, ::Window xid, std::chrono::steady_clock::time_point t0) {
+  while (ms_since(t0) < 20000) {
+    int x = 0, y = 0;
+    if (origin(d, xid, x, y) && pixel(d, x + 5, y + 300) == kSidebar) return ms_since(t0);
+    std::this_thread::sleep_for(1ms);
+  }
+  return -1;
+}
+
+bool wait_unmapped(Display* d, ::Window xid) {
+  for (int i = 0; i < 500; ++i) {
+    int x, y;
+    if (!origin(d, xid, x, y)) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
+// PSS of every process of the tree, in KiB.
+long tree_pss(pid_t root) {
+  long total = 0;
+  for (const auto& [pid, t] : tree_times(root)) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::string line;
+    while (std::getline(f, line))
+      if (line.rfind("Pss:", 0) == 0) total += std::stol(line.substr(4));
+  }
+  return total;
+}
+
+const char* kRound = R"JS(
+const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
+for (const button of [...document.querySelectorAll('[data-testid="preference-sidebar"] nav button')]) {
+  button.click();
+  await frame();
+  await frame();
+}
+return document.querySelectorAll('[data-testid="preference-sidebar"] nav button').length;
+)JS";
+
+int env_int(const char* name, int fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::max(1, std::atoi(v)) : fallback;
+}
+
+}  // namespace
+
+int main() {
+  if (!have_display()) {
+    std::fprintf(stderr, "needs the test display (scripts/with-display.sh)\n");
+    return 2;
+  }
+  const int rounds = env_int("PREF_BENCH_ROUNDS", 7);
+  const int section_rounds = env_int("PREF_BENCH_SECTION_ROUNDS", 50);
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return 2;
+
+  // The sections' requests go to the fake back end on the compiled-in origin.
+  purrbox::testing::FakeBackend backend;
+  if (!backend.error().empty()) {
+    std::fprintf(stderr, "%s\n", backend.error().c_str());
+    return 2;
+  }
+  Program app(PURRBOX_EXE);
+  if (!app.wait_pages(60s)) {
+    std::fprintf(stderr, "the program did not start\n%s", app.stderr_text().c_str());
+    return 1;
+  }
+  auto end = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < end) {
+    json t = app.call({{"op", "tray"}, {"id", "purrbox-tray"}});
+    json r = app.eval("preference", "return !!document.querySelector('[data-testid=\"preference-sidebar\"]')");
+    if (t.value("ok", false) && t["tray"]["menu"].size() > 0 && r.value("value", false)) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  const ::Window pref = app.window("preference").value("xid", 0UL);
+
+  Program bare(BARE_WINDOW_EXE, {}, {}, false);
+  end = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < end && bare.stderr_text().find("ready") == std::string::npos)
+    std::this_thread::sleep_for(50ms);
+  ::Window bare_xid = 0;
+  while (std::chrono::steady_clock::now() < end && !(bare_xid = find_named(d, DefaultRootWindow(d), "preference-bench-bare")))
+    std::this_thread::sleep_for(50ms);
+  if (!pref || !bare_xid) {
+    std::fprintf(stderr, "windows not found (program %lu, bare %lu)\n", pref, bare_xid);
+    return 1;
+  }
+  std::this_thread::sleep_for(2s);
+
+  std::vector<double> ours, theirs;
+  for (int i = 0; i < rounds; ++i) {
+    auto t0 = std::chrono::steady_clock::now();
+    app.call({{"op", "tray_activate"}, {"item", "preferences"}});
+    const double a = wait_drawn(d, pref, t0);
+    app.call({{"op", "hide"}, {"label", "preference"}});
+    wait_unmapped(d, pref);
+    std::this_thread::sleep_for(500ms);
+
+    t0 = std::chrono::steady_clock::now();
+    ::kill(bare.pid(), SIGUSR1);
+    const double b = wait_drawn(d, bare_xid, t0);
+    ::kill(bare.pid(), SIGUSR2);
+    wait_unmapped(d, bare_xid);
+    std::this_thread::sleep_for(500ms);
+    std::printf("round %d: preference window %.1f ms, bare window %.1f ms\n", i + 1, a, b);
+    std::fflush(stdout);
+    if (a < 0 || b < 0) return 1;
+    ours.push_back(a);
+    theirs.push_back(b);
+  }
+  bare.stop();
+
+  // Memory: shown, every section once, then 50 rounds more.
+  app.call({{"op", "tray_activate"}, {"item", "preferences"}});
+  wait_drawn(d, pref, std::chrono::steady_clock::now());
+  app.eval("preference", kRound);
+  std::this_thread::sleep_for(3s);
+  const long first = tree_pss(app.pid());
+  for (int i = 1; i < section_rounds; ++i) app.eval("preference", kRound);
+  std::this_thread::sleep_for(3s);
+  const long last = tree_pss(app.pid());
+  const double growth = first > 0 ? 100.0 * static_cast<double>(last - first) / static_cast<double>(first) : 0;
+  std::printf("PSS after 1 round of sections: %.1f MiB; after %d: %.1f MiB; growth %.2f %% (target <= 5 %%)\n",
+              first / 1024.0, section_rounds, last / 1024.0, growth);
+  std::printf("show: preference window median %.1f ms, bare window median %.1f ms (target ratio <= 1.5)\n",
+              median(ours), median(theirs));
+  std::printf("ratio: %.2f\n", median(theirs) > 0 ? median(ours) / median(theirs) : 0.0);
+  XCloseDisplay(d);
+  return 0;
+}
