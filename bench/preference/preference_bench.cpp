@@ -18,21 +18,15 @@
 #include <vector>
 
 #include "bench/support/bench_support.h"
+#include "src/tests/e2e_support.h"
 #include "src/tests/fake_backend.h"
 
 using namespace purrbox::bench;
+using purrbox::e2e::screen_pixel;
 
 namespace {
 
 constexpr unsigned long kSidebar = 0xf0e8d8;
-
-unsigned long pixel(Display* d, int x, int y) {
-  XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
-  if (!image) return ~0UL;
-  unsigned long p = XGetPixel(image, 0, 0) & 0xffffff;
-  XDestroyImage(image);
-  return p;
-}
 
 ::Window find_named(Display* d, ::Window w, const std::string& name) {
   char* n = nullptr;
@@ -71,7 +65,7 @@ double median(std::vector<double> v) {
 double wait_drawn(Display* d, ::Window xid, std::chrono::steady_clock::time_point t0) {
   while (ms_since(t0) < 20000) {
     int x = 0, y = 0;
-    if (origin(d, xid, x, y) && pixel(d, x + 5, y + 300) == kSidebar) return ms_since(t0);
+    if (origin(d, xid, x, y) && screen_pixel(d, x + 5, y + 300) == kSidebar) return ms_since(t0);
     std::this_thread::sleep_for(1ms);
   }
   return -1;

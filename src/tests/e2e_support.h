@@ -4,6 +4,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #undef Status
 
 #include <gtest/gtest.h>
@@ -22,6 +23,15 @@ using nlohmann::json;
 using namespace std::chrono_literals;
 using testing::have_display;
 using testing::RunningApp;
+
+// The colour (0xRRGGBB) the X server shows at a screen point, as composited.
+inline unsigned long screen_pixel(Display* d, int x, int y) {
+  XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return ~0UL;
+  unsigned long p = XGetPixel(image, 0, 0) & 0xffffff;
+  XDestroyImage(image);
+  return p;
+}
 
 // The X server's own view, independent of the shell.
 class XView {

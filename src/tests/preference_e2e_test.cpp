@@ -23,14 +23,6 @@ std::string read_text(const std::filesystem::path& p) {
   return ss.str();
 }
 
-unsigned long pixel(Display* d, int x, int y) {
-  XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
-  if (!image) return ~0UL;
-  unsigned long p = XGetPixel(image, 0, 0) & 0xffffff;
-  XDestroyImage(image);
-  return p;
-}
-
 // A plain window under every other: whether a click at a point reaches it is the X server's own
 // hit test, which honours the input shapes of the windows above.
 class ClickTarget {
@@ -190,9 +182,9 @@ TEST_F(PreferenceShell, TheTrayOpensTheWindowWithThePageDrawn) {
   ASSERT_NE(d, nullptr);
   const int x = w.value("x", 0), y = w.value("y", 0);
   // The sidebar's background beside the buttons, and the main area's, as the X server shows them.
-  auto drawn = [&] { return pixel(d, x + 5, y + 300) == 0xf0e8d8UL && pixel(d, x + 600, y + 600) == 0xf8f8f0UL; };
+  auto drawn = [&] { return screen_pixel(d, x + 5, y + 300) == 0xf0e8d8UL && screen_pixel(d, x + 600, y + 600) == 0xf8f8f0UL; };
   for (int i = 0; i < 150 && !drawn(); ++i) std::this_thread::sleep_for(100ms);
-  EXPECT_TRUE(drawn()) << std::hex << pixel(d, x + 5, y + 300) << " " << pixel(d, x + 600, y + 600) << " " << w.dump();
+  EXPECT_TRUE(drawn()) << std::hex << screen_pixel(d, x + 5, y + 300) << " " << screen_pixel(d, x + 600, y + 600) << " " << w.dump();
   XCloseDisplay(d);
   // Kept for a look: the whole test display.
   sh("mkdir -p /tmp/purrbox-e2e-shots && import -window root /tmp/purrbox-e2e-shots/preference-xvfb.png 2>/dev/null");
