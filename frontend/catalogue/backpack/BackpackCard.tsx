@@ -44,7 +44,7 @@ export const BackpackCard = memo(function BackpackCard(props: BackpackCardProps)
   const cuteShown = !pub && Boolean(cat.gif_url);
 
   return (
-    <Card pattern="app-yellow" data-testid="cat-card" data-cat-id={cat.id}>
+    <Card pattern="app-yellow" className={styles.card} data-testid="cat-card" data-cat-id={cat.id}>
       <div className={styles.column}>
         <CatPicture
           pictures={pictures}

@@ -50,7 +50,7 @@ export const MarketCard = memo(function MarketCard(props: MarketCardProps) {
   }
 
   return (
-    <Card pattern="app-yellow" data-testid="cat-card" data-cat-id={cat.id}>
+    <Card pattern="app-yellow" className={styles.card} data-testid="cat-card" data-cat-id={cat.id}>
       <div className={styles.column}>
         <CatPicture
           pictures={galleryPictures(cat, lang)}

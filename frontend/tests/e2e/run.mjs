@@ -8,6 +8,7 @@
 //                    worker has its own back end and app origin, so tests never share state
 //   E2E_DIST=/path   serve a build made earlier by this runner instead of building
 //   E2E_SHOTS=/path  where t.screenshot() writes (default /tmp/purrbox-e2e-shots)
+//   E2E_FILES=a:b    run these files only, wherever they are (benchmarks)
 //
 // Prints one line per test and last "N passed, N failed"; exits non-zero when a test failed.
 import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
@@ -101,7 +102,9 @@ function runScript(file) {
 
 async function collectTests() {
   const scripts = [];
-  for (const file of await findTestFiles(frontendDir)) {
+  // E2E_FILES (colon-separated) runs just those files, from anywhere: the benchmarks use it.
+  const files = process.env.E2E_FILES ? process.env.E2E_FILES.split(':').map((f) => path.resolve(f)) : await findTestFiles(frontendDir);
+  for (const file of files) {
     if (!(await readFile(file, 'utf8')).includes('tests/e2e/harness.mjs')) {
       scripts.push({ file, name: '(script)', script: true, timeout: 180000 });
       continue;

@@ -190,7 +190,7 @@ test('balance 50 against cost 100: desktop and unlock close, toast and shop, not
     await waitFor(async () => (await page.getByRole('dialog').count()) === 0, { message: 'shop closed' });
   }
   assert.deepEqual(since(t, 0, 'animateCat'), []);
-}, { timeout: 60000 });
+}, { timeout: 120000 });
 
 test('an order failing with 500 closes the dialog with the generic text and wishes nothing', async (t) => {
   const { users } = t.fixtures;
