@@ -3,9 +3,8 @@ import { useQueryClient } from '@tanstack/react-query';
 import { UsersService, currentUserKey } from '@/core/api';
 import { ConsoleButton } from '@/core/components/ConsoleButton';
 import { useAccountSession } from '@/core/session';
-import { LoadingButton } from '../forms';
 import { useConsoleAction } from '../users/useConsoleAction';
-import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, DialogTrigger } from '../ui/dialog';
+import { Dialog, DialogContent, DialogDescription, DialogFormButtons, DialogHeader, DialogTitle, DialogTrigger } from '../ui/dialog';
 
 export function DeleteAccountSection() {
   const queryClient = useQueryClient();
@@ -42,14 +41,7 @@ export function DeleteAccountSection() {
                 <strong>"Confirm"</strong> to proceed. This action cannot be undone.
               </DialogDescription>
             </DialogHeader>
-            <DialogFooter>
-              <ConsoleButton type="button" variant="outline" disabled={action.pending} onClick={() => setOpen(false)}>
-                Cancel
-              </ConsoleButton>
-              <LoadingButton type="submit" variant="destructive" loading={action.pending}>
-                Delete
-              </LoadingButton>
-            </DialogFooter>
+            <DialogFormButtons pending={action.pending} onCancel={() => setOpen(false)} submitLabel="Delete" destructive />
           </form>
         </DialogContent>
       </Dialog>

@@ -2,7 +2,9 @@
 import type { ComponentProps } from 'react';
 import * as DialogPrimitive from '@radix-ui/react-dialog';
 import { X } from 'lucide-react';
+import { ConsoleButton } from '@/core/components/ConsoleButton';
 import { cn } from '@/core/components/cn';
+import { LoadingButton } from '../forms';
 
 export const Dialog = DialogPrimitive.Root;
 export const DialogTrigger = DialogPrimitive.Trigger;
@@ -43,4 +45,18 @@ export function DialogTitle({ className, ...props }: ComponentProps<typeof Dialo
 
 export function DialogDescription({ className, ...props }: ComponentProps<typeof DialogPrimitive.Description>) {
   return <DialogPrimitive.Description className={cn('text-muted-foreground text-sm', className)} {...props} />;
+}
+
+/** A dialog form's buttons: "Cancel" closes (not while sending), the submit button shows the sending. */
+export function DialogFormButtons({ pending, onCancel, submitLabel, destructive = false }: { pending: boolean; onCancel: () => void; submitLabel: string; destructive?: boolean }) {
+  return (
+    <DialogFooter>
+      <ConsoleButton type="button" variant="outline" disabled={pending} onClick={onCancel}>
+        Cancel
+      </ConsoleButton>
+      <LoadingButton type="submit" variant={destructive ? 'destructive' : 'default'} loading={pending}>
+        {submitLabel}
+      </LoadingButton>
+    </DialogFooter>
+  );
 }

@@ -5,8 +5,7 @@ import { useQueryClient } from '@tanstack/react-query';
 import { Plus } from 'lucide-react';
 import { UsersService, refresh, refreshPlans, type UserCreate } from '@/core/api';
 import { ConsoleButton } from '@/core/components/ConsoleButton';
-import { LoadingButton } from '../forms';
-import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, DialogTrigger } from '../ui/dialog';
+import { Dialog, DialogContent, DialogDescription, DialogFormButtons, DialogHeader, DialogTitle, DialogTrigger } from '../ui/dialog';
 import { addUserSchema, type AddUserValues } from './schemas';
 import { UserFormFields } from './UserFormFields';
 import { useConsoleAction } from './useConsoleAction';
@@ -45,14 +44,7 @@ export function AddUserDialog() {
               <DialogDescription>Fill in the form below to add a new user to the system.</DialogDescription>
             </DialogHeader>
             <UserFormFields control={form.control} passwordRequired />
-            <DialogFooter>
-              <ConsoleButton type="button" variant="outline" disabled={action.pending} onClick={() => setOpen(false)}>
-                Cancel
-              </ConsoleButton>
-              <LoadingButton type="submit" loading={action.pending}>
-                Save
-              </LoadingButton>
-            </DialogFooter>
+            <DialogFormButtons pending={action.pending} onCancel={() => setOpen(false)} submitLabel="Save" />
           </form>
         </FormProvider>
       </DialogContent>

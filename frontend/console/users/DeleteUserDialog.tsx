@@ -2,10 +2,8 @@ import { useState } from 'react';
 import { useQueryClient } from '@tanstack/react-query';
 import { Trash2 } from 'lucide-react';
 import { UsersService } from '@/core/api';
-import { ConsoleButton } from '@/core/components/ConsoleButton';
-import { LoadingButton } from '../forms';
 import { DropdownMenuItem } from '../layout/menu';
-import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, DialogTrigger } from '../ui/dialog';
+import { Dialog, DialogContent, DialogDescription, DialogFormButtons, DialogHeader, DialogTitle, DialogTrigger } from '../ui/dialog';
 import { useConsoleAction } from './useConsoleAction';
 
 export function DeleteUserDialog({ id, onSuccess }: { id: string; onSuccess: () => void }) {
@@ -44,14 +42,7 @@ export function DeleteUserDialog({ id, onSuccess }: { id: string; onSuccess: () 
               action.
             </DialogDescription>
           </DialogHeader>
-          <DialogFooter>
-            <ConsoleButton type="button" variant="outline" disabled={action.pending} onClick={() => setOpen(false)}>
-              Cancel
-            </ConsoleButton>
-            <LoadingButton type="submit" variant="destructive" loading={action.pending}>
-              Delete
-            </LoadingButton>
-          </DialogFooter>
+          <DialogFormButtons pending={action.pending} onCancel={() => setOpen(false)} submitLabel="Delete" destructive />
         </form>
       </DialogContent>
     </Dialog>

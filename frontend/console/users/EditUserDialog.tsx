@@ -4,10 +4,8 @@ import { zodResolver } from '@hookform/resolvers/zod';
 import { useQueryClient } from '@tanstack/react-query';
 import { Pencil } from 'lucide-react';
 import { UsersService, refresh, refreshPlans, type UserUpdate } from '@/core/api';
-import { ConsoleButton } from '@/core/components/ConsoleButton';
-import { LoadingButton } from '../forms';
 import { DropdownMenuItem } from '../layout/menu';
-import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, DialogTrigger } from '../ui/dialog';
+import { Dialog, DialogContent, DialogDescription, DialogFormButtons, DialogHeader, DialogTitle, DialogTrigger } from '../ui/dialog';
 import type { UserRow } from './rows';
 import { editUserSchema, type EditUserValues } from './schemas';
 import { UserFormFields } from './UserFormFields';
@@ -54,14 +52,7 @@ export function EditUserDialog({ user, onSuccess }: { user: UserRow & { id: stri
               <DialogDescription>Update the user details below.</DialogDescription>
             </DialogHeader>
             <UserFormFields control={form.control} passwordRequired={false} />
-            <DialogFooter>
-              <ConsoleButton type="button" variant="outline" disabled={action.pending} onClick={() => setOpen(false)}>
-                Cancel
-              </ConsoleButton>
-              <LoadingButton type="submit" loading={action.pending}>
-                Save
-              </LoadingButton>
-            </DialogFooter>
+            <DialogFormButtons pending={action.pending} onCancel={() => setOpen(false)} submitLabel="Save" />
           </form>
         </FormProvider>
       </DialogContent>

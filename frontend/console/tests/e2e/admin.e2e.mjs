@@ -135,3 +135,22 @@ test('a failed list shows the error page; alice on "/admin" lands on "/" without
   await waitFor(() => alice.evaluate(() => location.pathname === '/'), { message: 'sent to "/"' });
   assert.equal(requestsTo(t, USERS, 'GET').length, before);
 }, { timeout: 60000 });
+
+test('light and dark at 1280 and 500 px: table, add dialog and settings tabs fit and are drawn', async (t) => {
+  for (const width of [1280, 500]) {
+    const page = await t.browserPage({ viewport: { width, height: 800 } });
+    for (const theme of ['light', 'dark']) {
+      await t.setStorage(page, { 'vite-ui-theme': theme, access_token: t.backend.login(t.fixtures.users.admin.email) });
+      await openAdmin(t, page);
+      await t.screenshot(page, `admin-${theme}-${width}`);
+      await page.getByRole('button', { name: 'Add User' }).click();
+      const box = await page.getByRole('dialog').boundingBox();
+      assert.ok(box && box.x >= 0 && box.x + box.width <= width, `${theme} ${width}: the dialog fits`);
+      await t.screenshot(page, `admin-add-${theme}-${width}`);
+      await page.keyboard.press('Escape');
+      await page.goto(t.url('/settings'));
+      await page.getByRole('tab', { name: 'Danger zone' }).waitFor();
+      await t.screenshot(page, `settings-${theme}-${width}`);
+    }
+  }
+}, { timeout: 120000 });
