@@ -18,15 +18,23 @@
 #include <vector>
 
 #include "bench/support/bench_support.h"
-#include "src/tests/e2e_support.h"
 #include "src/tests/fake_backend.h"
 
 using namespace purrbox::bench;
-using purrbox::e2e::screen_pixel;
 
 namespace {
 
 constexpr unsigned long kSidebar = 0xf0e8d8;
+
+// The colour (0xRRGGBB) the X server shows at a screen point. (The tests' own reader comes with
+// the test framework, which does not mix with the X headers here.)
+unsigned long screen_pixel(Display* d, int x, int y) {
+  XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return ~0UL;
+  unsigned long p = XGetPixel(image, 0, 0) & 0xffffff;
+  XDestroyImage(image);
+  return p;
+}
 
 ::Window find_named(Display* d, ::Window w, const std::string& name) {
   char* n = nullptr;
