@@ -793,7 +793,10 @@ export class StandinShell {
     h['plugin:path|resolve_directory'] = (_p, a) => {
       const base = dir(str(a, 'directory'));
       const sub = optStr(a, 'path');
-      return sub === null || sub === '' ? base : joinPaths([base, sub]);
+      if (sub === null || sub === '') return base;
+      if (sub.startsWith('/')) fail(`path "${sub}" must be relative to the folder`);
+      if (sub.split('/').includes('..')) fail(`path "${sub}" must not contain ".."`);
+      return joinPaths([base, sub]);
     };
     const strings = (a: Args) => arr(a, 'paths').map((p) => (typeof p === 'string' ? p : fail('invalid args: `paths` must hold strings')));
     h['plugin:path|resolve'] = (_p, a) => {

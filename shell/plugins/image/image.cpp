@@ -1,5 +1,11 @@
 #include "shell/plugins/image/image.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace purrbox::shell {
@@ -85,14 +91,47 @@ ImageResult decode_image(std::span<const std::uint8_t> bytes) {
 }
 
 ImageResult load_image_file(const std::string& path) {
-  gchar* data = nullptr;
-  gsize len = 0;
-  GError* err = nullptr;
-  if (!g_file_get_contents(path.c_str(), &data, &len, &err))
-    return ImageResult::failure("failed to read image " + path + ": " + take_error(err, "cannot read"));
-  ImageResult r = decode_image(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data), len));
-  g_free(data);
-  if (!r) return ImageResult::failure("failed to read image " + path + ": " + r.error());
+  auto refused = [&](const std::string& why) { return ImageResult::failure("failed to read image " + path + ": " + why); };
+  if (path.find('\0') != std::string::npos) return refused("the path contains a NUL character");
+  auto kind = [](const struct stat& st) -> const char* {
+    if (S_ISREG(st.st_mode)) return nullptr;
+    return S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "it is not a regular file";
+  };
+  auto too_big = [&] { return refused("the file is larger than " + std::to_string(kMaxImageFileBytes >> 20) + " MiB"); };
+  // Looked at before opening: opening a device or a FIFO can block or act on it.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return refused(std::strerror(errno));
+  if (const char* why = kind(st)) return refused(why);
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxImageFileBytes) return too_big();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return refused(std::strerror(errno));
+  // The path may have been swapped for something else since.
+  if (::fstat(fd, &st) != 0 || kind(st)) {
+    ::close(fd);
+    return refused(kind(st) ? kind(st) : "cannot read");
+  }
+  // Files that grow, or report no size (/proc), are read up to the cap and no further.
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(std::min<std::size_t>(static_cast<std::size_t>(st.st_size), kMaxImageFileBytes));
+  std::uint8_t buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      ::close(fd);
+      return refused(std::strerror(err));
+    }
+    if (n == 0) break;
+    if (bytes.size() + static_cast<std::size_t>(n) > kMaxImageFileBytes) {
+      ::close(fd);
+      return too_big();
+    }
+    bytes.insert(bytes.end(), buf, buf + n);
+  }
+  ::close(fd);
+  ImageResult r = decode_image(bytes);
+  if (!r) return refused(r.error());
   return r;
 }
 

@@ -37,7 +37,11 @@ Result<std::shared_ptr<Image>> image_from_rgba(std::uint32_t width, std::uint32_
                                                std::vector<std::uint8_t> rgba);
 // The contents of an image file.
 Result<std::shared_ptr<Image>> decode_image(std::span<const std::uint8_t> bytes);
-// An image file on disk.
+// Image files bigger than this are refused: icons and pictures for menus are far smaller.
+inline constexpr std::size_t kMaxImageFileBytes = 4 * 1024 * 1024;
+
+// An image file on disk: a regular file of at most kMaxImageFileBytes (no device, FIFO or
+// folder). It may still wait on a slow disk, so the plugin calls it off the main thread.
 Result<std::shared_ptr<Image>> load_image_file(const std::string& path);
 
 // A new pixbuf (caller unrefs) with the image's pixels, for GTK widgets and tray icons.

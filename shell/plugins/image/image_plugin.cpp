@@ -2,6 +2,9 @@
 
 #include "shell/plugins/image/image.h"
 
+#include <mutex>
+#include <thread>
+
 namespace purrbox::shell {
 
 namespace {
@@ -37,7 +40,13 @@ std::shared_ptr<Image> own_image(AppHandle& app, const Invocation& inv) {
 
 }  // namespace
 
-ImagePlugin::ImagePlugin() : CommandPlugin("image") {
+struct ImagePlugin::Readers {
+  std::mutex mutex;
+  AppHandle* app = nullptr;  // null once the plugin is gone
+  int running = 0;
+};
+
+ImagePlugin::ImagePlugin() : CommandPlugin("image"), readers_(std::make_shared<Readers>()) {
   command("new", [this](const Invocation& inv) -> Json {
     auto width = arg<std::uint32_t>(inv, "width");
     auto height = arg<std::uint32_t>(inv, "height");
@@ -48,14 +57,44 @@ ImagePlugin::ImagePlugin() : CommandPlugin("image") {
     auto bytes = byte_array(inv, "bytes");
     return app().resources(inv.label).add(must(decode_image(bytes)));
   });
-  command("from_path", [this](const Invocation& inv) -> Json {
-    return app().resources(inv.label).add(must(load_image_file(arg<std::string>(inv, "path"))));
+  // Read on a thread of its own: a slow disk must not freeze the windows.
+  async_command("from_path", [this](Invocation inv) {
+    std::string path = arg<std::string>(inv, "path");
+    {
+      std::lock_guard lock(readers_->mutex);
+      if (readers_->running >= kMaxReadsAtOnce) throw CommandError("too many image files are being read at once");
+      ++readers_->running;
+    }
+    std::thread([readers = readers_, path = std::move(path), inv = std::move(inv)]() mutable {
+      auto image = std::make_shared<Result<std::shared_ptr<Image>>>(load_image_file(path));
+      std::lock_guard lock(readers->mutex);
+      --readers->running;
+      if (!readers->app) return;  // the shell is gone; the dropped reply settles the call
+      AppHandle* app = readers->app;
+      app->post([app, image, inv = std::move(inv)] {
+        if (!*image) return inv.reply.reject(image->error());
+        // A page that reloaded in the meantime has no use for it.
+        if (app->channel(inv.label, 0).page != inv.page) return inv.reply.reject("the page was reloaded");
+        inv.reply.resolve(app->resources(inv.label).add(image->value()));
+      });
+    }).detach();
   });
   command("rgba", [this](const Invocation& inv) -> Json { return own_image(app(), inv)->rgba(); });
   command("size", [this](const Invocation& inv) -> Json {
     auto image = own_image(app(), inv);
     return Json{{"width", image->width()}, {"height", image->height()}};
   });
+}
+
+ImagePlugin::~ImagePlugin() {
+  std::lock_guard lock(readers_->mutex);
+  readers_->app = nullptr;
+}
+
+void ImagePlugin::init(const Json& settings, AppHandle& app) {
+  CommandPlugin::init(settings, app);
+  std::lock_guard lock(readers_->mutex);
+  readers_->app = &app;
 }
 
 }  // namespace purrbox::shell

@@ -18,6 +18,10 @@ namespace {
   throw PathError("cannot save " + target.string() + ": " + what + ": " + std::strerror(err));
 }
 
+// ".<name>.tmp-" and then mkostemp's six characters.
+std::string temporary_prefix(const std::filesystem::path& target) { return "." + target.filename().string() + ".tmp-"; }
+constexpr std::size_t kTemporarySuffix = 6;
+
 }  // namespace
 
 void write_file_atomically(const std::filesystem::path& target, std::string_view data) {
@@ -26,7 +30,7 @@ void write_file_atomically(const std::filesystem::path& target, std::string_view
   std::filesystem::create_directories(folder, ec);
   if (ec) fail(target, "creating its folder", ec.value());
 
-  std::string tmp = (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+  std::string tmp = (folder / (temporary_prefix(target) + std::string(kTemporarySuffix, 'X'))).string();
   const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) fail(target, "creating a temporary file", errno);
 
@@ -61,6 +65,19 @@ void write_file_atomically(const std::filesystem::path& target, std::string_view
   if (dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);
+  }
+}
+
+void remove_stale_temporaries(const std::filesystem::path& target) {
+  const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+  const std::string prefix = temporary_prefix(target);
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.size() != prefix.size() + kTemporarySuffix || !name.starts_with(prefix)) continue;
+    if (!e.is_regular_file(ec) || e.is_symlink(ec)) continue;
+    std::error_code ignored;
+    std::filesystem::remove(e.path(), ignored);
   }
 }
 

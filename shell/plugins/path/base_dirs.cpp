@@ -89,7 +89,12 @@ std::string BaseDirs::directory(Directory d) const {
 std::string BaseDirs::resolve_directory(Directory d, const std::optional<std::string>& path) const {
   const std::string base = directory(d);
   if (!path || path->empty()) return base;
-  return resolve({base, *path}, "/");
+  // The answer names something inside the folder, never elsewhere.
+  const std::string shown = "\"" + *path + "\"";
+  if (path->find('\0') != std::string::npos) throw PathError("path contains a NUL character");
+  if (is_absolute(*path)) throw PathError("path " + shown + " must be relative to the folder");
+  if (has_dot_dot_part(*path)) throw PathError("path " + shown + " must not contain \"..\"");
+  return join({base, *path});
 }
 
 std::string read_self_executable() {

@@ -4,6 +4,17 @@ namespace purrbox::path {
 
 bool is_absolute(std::string_view p) { return !p.empty() && p.front() == '/'; }
 
+bool has_dot_dot_part(std::string_view p) {
+  std::size_t i = 0;
+  while (i <= p.size()) {
+    std::size_t j = p.find('/', i);
+    if (j == std::string_view::npos) j = p.size();
+    if (p.substr(i, j - i) == "..") return true;
+    i = j + 1;
+  }
+  return false;
+}
+
 std::string normalize(std::string_view p) {
   if (p.empty()) return ".";
   const bool absolute = is_absolute(p);

@@ -10,6 +10,9 @@ namespace purrbox::path {
 
 bool is_absolute(std::string_view p);
 
+// Whether one of the "/"-separated parts is "..", which would lead out of a folder.
+bool has_dot_dot_part(std::string_view p);
+
 // Lexical clean-up: collapses repeated slashes, drops "." parts, folds "x/.." pairs and any ".."
 // that would climb above the root; no trailing slash (but for "/"). The empty path becomes ".".
 std::string normalize(std::string_view p);

@@ -34,17 +34,6 @@ bool too_deep(const json& root) {
   return false;
 }
 
-bool has_dot_dot(std::string_view p) {
-  std::size_t i = 0;
-  while (i <= p.size()) {
-    std::size_t j = p.find('/', i);
-    if (j == std::string_view::npos) j = p.size();
-    if (p.substr(i, j - i) == "..") return true;
-    i = j + 1;
-  }
-  return false;
-}
-
 bool is_inside(const fs::path& folder, const fs::path& p) {
   auto f = folder.begin();
   auto q = p.begin();
@@ -157,7 +146,7 @@ fs::path resolve_store_path(const fs::path& base, std::string_view path) {
   if (path.find('\0') != std::string_view::npos) {
     throw StoreError("store path contains a NUL character");
   }
-  if (has_dot_dot(path)) throw StoreError("store path " + shown + " must not contain \"..\"");
+  if (purrbox::path::has_dot_dot_part(path)) throw StoreError("store path " + shown + " must not contain \"..\"");
   const std::string folder = purrbox::path::normalize(base.string());
   std::string relative;
   if (purrbox::path::is_absolute(path)) {
@@ -190,11 +179,15 @@ Store::~Store() {
 std::shared_ptr<Store> Store::open(fs::path base, fs::path file, Scheduler& scheduler,
                                    StoreOptions options) {
   std::shared_ptr<Store> s(new Store(std::move(base), std::move(file), scheduler, std::move(options)));
+  // One shell writes a store file (one runs per user), so leftovers are from a killed save.
+  purrbox::path::remove_stale_temporaries(s->file_);
   std::string text;
   int err = 0;
   switch (read_file(s->file_, text, err)) {
     case ReadResult::Missing: break;
-    case ReadResult::Unreadable: set_aside(s->file_); break;
+    case ReadResult::Unreadable:
+      // Too many open files, an I/O error: the file may be sound, so it stays where it is.
+      throw StoreError("cannot read the store file " + s->file_.string() + ": " + std::strerror(err));
     case ReadResult::Read:
       if (text.empty()) break;
       if (auto v = parse_store(text)) {

@@ -55,8 +55,9 @@ std::filesystem::path resolve_store_path(const std::filesystem::path& base, std:
 class Store : public std::enable_shared_from_this<Store> {
  public:
   // Reads file: a missing or empty file gives an empty store (then the defaults); a damaged one is
-  // renamed aside (".corrupt" suffix) and also gives an empty store. base is the folder the file
-  // must stay in, checked again before every save.
+  // renamed aside (".corrupt" suffix) and also gives an empty store; one that cannot be read
+  // throws StoreError and stays as it is. Temporary files of saves killed half-way are deleted.
+  // base is the folder the file must stay in, checked again before every save.
   static std::shared_ptr<Store> open(std::filesystem::path base, std::filesystem::path file,
                                      Scheduler& scheduler, StoreOptions options);
   ~Store();

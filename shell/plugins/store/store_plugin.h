@@ -23,6 +23,7 @@ class StorePlugin : public CommandPlugin {
 
   void init(const Json& settings, AppHandle& app) override;
   void on_exit() override;
+  void on_display_lost() override { on_exit(); }
 
   store::StoreCollection& stores() { return *stores_; }
 

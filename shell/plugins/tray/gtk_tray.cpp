@@ -64,8 +64,12 @@ std::string default_icon_dir() {
   return chosen;
 }
 
+// Every icon file this shell writes starts so, and nothing else in a folder is ever touched.
+constexpr std::string_view kIconFilePrefix = "purrbox-tray-icon-";
+
 // Icon files of shells that ended without their exit handling (killed) are left behind: their
 // names carry the pid that wrote them, so the first icon written in a folder sweeps those.
+// Only our own names: <prefix><id>-<pid>-<n>.png, regular files of this user.
 void sweep_stale_icons(const std::string& dir) {
   static std::vector<std::string> swept;
   if (std::find(swept.begin(), swept.end(), dir) != swept.end()) return;
@@ -73,17 +77,28 @@ void sweep_stale_icons(const std::string& dir) {
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
     std::string name = e.path().filename().string();
-    if (e.path().extension() != ".png") continue;
-    // <id>-<pid>-<n>.png
-    auto last = name.rfind('-');
-    if (last == std::string::npos || last == 0) continue;
-    auto before = name.rfind('-', last - 1);
-    if (before == std::string::npos) continue;
-    std::string pid = name.substr(before + 1, last - before - 1);
-    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (!name.starts_with(kIconFilePrefix) || e.path().extension() != ".png") continue;
+    std::string stem = e.path().stem().string();
+    auto last = stem.rfind('-');
+    if (last == std::string::npos || last + 1 == stem.size()) continue;
+    if (stem.find_first_not_of("0123456789", last + 1) != std::string::npos) continue;
+    auto before = stem.rfind('-', last - 1);
+    if (before == std::string::npos || before < kIconFilePrefix.size()) continue;
+    std::string pid = stem.substr(before + 1, last - before - 1);
+    if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    struct stat st{};
+    if (::lstat(e.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) continue;
     pid_t p = static_cast<pid_t>(std::stol(pid));
     if (p != ::getpid() && ::kill(p, 0) != 0 && errno == ESRCH) std::filesystem::remove(e.path(), ec);
   }
+}
+
+// The icon folder: made private when this shell makes it; a folder that exists keeps its mode.
+void prepare_icon_dir(const std::string& dir) {
+  std::filesystem::path path(dir);
+  std::error_code ec;
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+  ::mkdir(dir.c_str(), 0700);
 }
 
 std::string file_safe(const std::string& id) {
@@ -284,11 +299,10 @@ class GtkTray final : public NativeTray {
       app_indicator_set_icon_full(indicator_, "image-missing", state_.tooltip.value_or("").c_str());
     } else {
       std::string dir = state_.tempDirPath.value_or(default_icon_dir());
-      std::error_code ec;
-      std::filesystem::create_directories(dir, ec);
-      ::chmod(dir.c_str(), 0700);
+      prepare_icon_dir(dir);
       sweep_stale_icons(dir);
-      std::string name = file_safe(id_) + "-" + std::to_string(::getpid()) + "-" + std::to_string(++iconSerial_);
+      std::string name = std::string(kIconFilePrefix) + file_safe(id_) + "-" + std::to_string(::getpid()) + "-" +
+                         std::to_string(++iconSerial_);
       std::string path = dir + "/" + name + ".png";
       GdkPixbuf* p = image_to_pixbuf(*state_.icon);
       GError* err = nullptr;

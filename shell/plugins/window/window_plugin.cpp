@@ -118,9 +118,11 @@ WindowPlugin::WindowPlugin() : CommandPlugin("window") {
   // Changes.
   command("set_size", [this](const Invocation& inv) -> Json {
     Window& w = target(inv);
+    // A missing value already says which argument and command; only the shape errors need it.
+    const Json value = arg<Json>(inv, "value");
     Size size;
     try {
-      size = parse_size(arg<Json>(inv, "value"));
+      size = parse_size(value);
     } catch (const CommandError& e) {
       throw CommandError(std::string("invalid args `value` for command `set_size`: ") + e.what());
     }
@@ -129,9 +131,11 @@ WindowPlugin::WindowPlugin() : CommandPlugin("window") {
   });
   command("set_position", [this](const Invocation& inv) -> Json {
     Window& w = target(inv);
+    // A missing value already says which argument and command; only the shape errors need it.
+    const Json value = arg<Json>(inv, "value");
     Position position;
     try {
-      position = parse_position(arg<Json>(inv, "value"));
+      position = parse_position(value);
     } catch (const CommandError& e) {
       throw CommandError(std::string("invalid args `value` for command `set_position`: ") + e.what());
     }

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 
 #include "config/app_context.h"
@@ -33,15 +39,26 @@ class ImagePluginTest : public ::testing::Test {
     shell_->run();
   }
 
+  // Answers given later (from_path reads on a thread) are waited for on the loop.
   Answer call(const std::string& cmd, const Json& args, const std::string& label = "main") {
-    Answer a;
+    auto a = std::make_shared<Answer>();
+    auto answered = std::make_shared<std::atomic<bool>>(false);
     shell_->page_message(label, true, Json{{"cmd", "plugin:" + cmd}, {"args", args}}.dump(),
-                         purrbox::shell::Reply([&a](bool ok, std::string t) {
-                           a.ok = ok;
-                           if (ok) a.value = Json::parse(t);
-                           else a.error = t;
+                         purrbox::shell::Reply([a, answered](bool ok, std::string t) {
+                           a->ok = ok;
+                           if (ok) a->value = Json::parse(t);
+                           else a->error = t;
+                           answered->store(true);
                          }));
-    return a;
+    auto& loop = static_cast<purrbox::shell::HeadlessBackend&>(shell_->backend());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!answered->load() && std::chrono::steady_clock::now() < end) {
+      loop.drain();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    loop.drain();
+    EXPECT_TRUE(answered->load()) << cmd << " was not answered";
+    return *a;
   }
 
   std::unique_ptr<purrbox::shell::Shell> shell_;
@@ -139,6 +156,43 @@ TEST_F(ImagePluginTest, FromPathAndOwnership) {
   EXPECT_FALSE(call("image|size", {{"rid", rid.value}}, "preference").ok);
   EXPECT_TRUE(call("resources|close", {{"rid", rid.value}}).ok);
   EXPECT_FALSE(call("image|size", {{"rid", rid.value}}).ok);
+}
+
+// What a hostile page could name: nothing is read whole, nothing blocks, each is refused by name.
+TEST_F(ImagePluginTest, FromPathTakesRegularFilesOfAFewMiBOnly) {
+  char tmpl[] = "/tmp/purrbox-image-XXXXXX";
+  const std::filesystem::path dir = ::mkdtemp(tmpl);
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  {
+    std::ofstream sparse(dir / "sparse.png", std::ios::binary);
+    sparse.seekp((1LL << 30) - 1);
+    sparse.put('\0');
+  }
+  auto png = encode("png", true);
+  png.resize(purrbox::shell::kMaxImageFileBytes + 1, 0);  // a valid start, then too long
+  std::ofstream(dir / "big.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  std::filesystem::create_symlink("/dev/zero", dir / "zero.png");
+  const struct {
+    std::string path;
+    const char* error;
+  } cases[] = {
+      {"/dev/zero", "it is not a regular file"},
+      {(dir / "zero.png").string(), "it is not a regular file"},
+      {(dir / "fifo").string(), "it is not a regular file"},
+      {dir.string(), "it is a folder, not a file"},
+      {(dir / "sparse.png").string(), "the file is larger than 4 MiB"},
+      {(dir / "big.png").string(), "the file is larger than 4 MiB"},
+      {"/proc/self/status", "unsupported image format"},
+  };
+  for (const auto& c : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    Answer a = call("image|from_path", {{"path", c.path}});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.path;
+    EXPECT_FALSE(a.ok) << c.path;
+    EXPECT_TRUE(a.error.starts_with("failed to read image " + c.path + ": " + c.error)) << a.error;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(ImageDecode, OversizedPictureIsRefused) {

@@ -33,8 +33,10 @@ TEST(BaseDirs, EveryDirectoryFromXdgVariables) {
   for (const auto& [name, want] : rows) {
     EXPECT_EQ(d.resolve_directory(pp::parse_directory(name), std::nullopt), want) << name;
   }
-  EXPECT_EQ(d.resolve_directory(pp::Directory::AppConfig, "sub/../pet-settings.json"),
-            "/x/conf/com.purrbox.desktop/pet-settings.json");
+  EXPECT_EQ(d.resolve_directory(pp::Directory::AppConfig, "sub//./pet-settings.json"),
+            "/x/conf/com.purrbox.desktop/sub/pet-settings.json");
+  for (const char* outside : {"sub/../pet-settings.json", "..", "/etc/passwd", "a/..", "//x"})
+    EXPECT_THROW(d.resolve_directory(pp::Directory::AppConfig, outside), pp::PathError) << outside;
   EXPECT_THROW(pp::parse_directory("Desktop"), pp::PathError);
 }
 

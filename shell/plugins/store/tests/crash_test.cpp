@@ -8,6 +8,7 @@
 #include <random>
 #include <thread>
 
+#include "fake_scheduler.h"
 #include "store.h"
 #include "temp_dir.h"
 
@@ -91,6 +92,14 @@ TEST(StoreCrash, KilledWriterLeavesLastOrNextValue) {
     stored = n;
   }
   EXPECT_GT(saves, 50) << "too few saves to mean anything";
+  // Each kill may leave a temporary file; the next open of the store removes it.
+  {
+    purrbox::store::testing::FakeScheduler timers;
+    purrbox::store::StoreCollection stores(tmp.path(), timers);
+    stores.load("crash.json");
+  }
+  for (const auto& e : fs::directory_iterator(tmp.path()))
+    EXPECT_EQ(e.path().filename(), "crash.json") << "left behind: " << e.path();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -182,6 +184,48 @@ TEST_F(StoreTest, DamagedFileOpensEmptyAndIsKeptAside) {
   write_text(base / "empty.json", "");
   EXPECT_EQ(stores.load("empty.json")->length(), 0u);
   EXPECT_FALSE(fs::exists(base / "empty.json.corrupt"));
+}
+
+// EMFILE stands for every transient failure (EIO alike): the file is sound, only unreadable now.
+TEST_F(StoreTest, AFileThatCannotBeReadNowIsAnErrorAndStaysAsItIs) {
+  const std::string good = "{\n  \"settings\": {\n    \"scale\": 125\n  }\n}";
+  write_text(base / "pet-settings.json", good);
+  std::vector<int> held;
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+  rlimit low = old;
+  low.rlim_cur = 64;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  for (int fd; (fd = ::dup(0)) >= 0;) held.push_back(fd);
+  std::string error;
+  try {
+    stores.load("pet-settings.json");
+  } catch (const StoreError& e) {
+    error = e.what();
+  }
+  for (int fd : held) ::close(fd);
+  ::setrlimit(RLIMIT_NOFILE, &old);
+  EXPECT_NE(error.find("Too many open files"), std::string::npos) << error;
+  EXPECT_EQ(read_text(base / "pet-settings.json"), good);
+  EXPECT_FALSE(fs::exists(base / "pet-settings.json.corrupt"));
+  // Once files can be opened again, the same path opens with what the file holds.
+  EXPECT_EQ(stores.load("pet-settings.json")->get("settings").first, (json{{"scale", 125}}));
+}
+
+// Only this file's own leftovers go: ".<name>.tmp-" and mkostemp's six characters.
+TEST_F(StoreTest, OpeningRemovesTheTemporaryFilesOfAKilledSave) {
+  write_text(base / "s.json", "{\"k\": 1}");
+  write_text(base / ".s.json.tmp-Ab3xYz", std::string(770 * 1024, 'x'));
+  write_text(base / ".s.json.tmp-QQQQQQ", "{");
+  const char* others[] = {".s.json.tmp-toolong1", ".t.json.tmp-Ab3xYz", "s.json.tmp-Ab3xYz", ".s.json.tmp-",
+                          "holiday.json"};
+  for (const char* name : others) write_text(base / name, "keep");
+  fs::create_directories(base / ".s.json.tmp-folder");
+  EXPECT_EQ(stores.load("s.json")->get("k").first, 1);
+  EXPECT_FALSE(fs::exists(base / ".s.json.tmp-Ab3xYz"));
+  EXPECT_FALSE(fs::exists(base / ".s.json.tmp-QQQQQQ"));
+  for (const char* name : others) EXPECT_EQ(read_text(base / name), "keep") << name;
+  EXPECT_TRUE(fs::is_directory(base / ".s.json.tmp-folder"));
 }
 
 TEST_F(StoreTest, ReloadReadsTheFileButKeepsValuesWhenItIsDamaged) {

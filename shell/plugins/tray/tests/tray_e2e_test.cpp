@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 
 #include "shell/plugins/tray/tests/tray_session.h"
 #include "src/tests/e2e_support.h"
@@ -296,6 +298,48 @@ TEST_F(TrayE2E, WithoutAStatusNotifierHostTheStatusIconStandsIn) {
   EXPECT_EQ(wait_tray([](const json& t) { return t["visible"] == false; })["visible"], false);
   ASSERT_EQ(app_->call({{"op", "tray_activate"}, {"id", "test-tray"}, {"item", "preferences"}})["ok"], true);
   EXPECT_EQ(wait_log(1), json::array({"action:preferences"}));
+}
+
+// A page pointing the icon folder at a user's own folder: their files and its mode stay as they
+// were; only icon files this shell writes are ever deleted there. A folder the shell makes is
+// private.
+TEST_F(TrayE2E, TheIconFolderKeepsAUsersFilesAndMode) {
+  start(true);
+  if (HasFatalFailure() || IsSkipped()) return;
+  build();
+  char tmpl[] = "/tmp/purrbox-pictures-XXXXXX";
+  const std::filesystem::path pictures = ::mkdtemp(tmpl);
+  ::chmod(pictures.c_str(), 0755);
+  const char* mine[] = {"holiday-2019-1.png", "cat-999999-2.png", "purrbox-tray-icon-notes.txt"};
+  for (const char* name : mine) std::ofstream(pictures / name) << "user's";
+  // An icon file of a shell that was killed (no such process): ours, so it goes.
+  std::ofstream(pictures / "purrbox-tray-icon-test-tray-999999-1.png") << "stale";
+  auto icon_in = [&](const std::filesystem::path& dir) {
+    run("const icon = await shell.invoke('plugin:image|new', { rgba: new Array(4 * 4 * 4).fill(200), width: 4, height: 4 });"
+        "await shell.invoke('plugin:tray|set_temp_dir_path', { rid: window.__tray, path: " + json(dir.string()).dump() + " });"
+        "await shell.invoke('plugin:tray|set_icon', { rid: window.__tray, icon });");
+    return wait_tray([&](const json& t) { return t.value("iconFile", "").starts_with(dir.string() + "/"); })
+        .value("iconFile", "");
+  };
+  std::string file = icon_in(pictures);
+  EXPECT_TRUE(std::filesystem::exists(file)) << file;
+  struct stat st{};
+  ASSERT_EQ(::stat(pictures.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+  for (const char* name : mine) EXPECT_TRUE(std::filesystem::exists(pictures / name)) << name;
+  EXPECT_FALSE(std::filesystem::exists(pictures / "purrbox-tray-icon-test-tray-999999-1.png"));
+
+  const std::filesystem::path fresh = pictures / "made" / "icons";
+  file = icon_in(fresh);
+  EXPECT_TRUE(std::filesystem::exists(file)) << file;
+  ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  // Leaving takes the icon files away, nothing else.
+  app_->call({{"op", "exit"}, {"code", 0}});
+  EXPECT_EQ(app_->wait_exit(10s), 0);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  for (const char* name : mine) EXPECT_TRUE(std::filesystem::exists(pictures / name)) << name;
+  std::filesystem::remove_all(pictures);
 }
 
 }  // namespace

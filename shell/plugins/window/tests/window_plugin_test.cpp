@@ -199,6 +199,10 @@ TEST_F(WindowPluginTest, RefusalsLeaveTheWindowAsItWas) {
       {"set_size", {{"label", "main"}, {"value", {{"width", 1}, {"height", 1}}}}, "invalid args `value` for command `set_size`"},
       {"set_size", {{"label", "main"}, {"value", {{"Logical", {{"width", -1}, {"height", 1}}}}}}, "size out of range"},
       {"set_position", {{"label", "main"}, {"value", {{"Physical", {{"x", "1"}, {"y", 1}}}}}}, "invalid args `value`"},
+      {"set_size", {{"label", "main"}},
+       "invalid args `value` for command `set_size`: command set_size missing required key value"},
+      {"set_position", {{"label", "main"}},
+       "invalid args `value` for command `set_position`: command set_position missing required key value"},
       {"set_always_on_top", {{"label", "main"}, {"value", "yes"}}, "invalid args `value`"},
       {"set_ignore_cursor_events", {{"label", "main"}}, "invalid args `value`"},
       {"monitor_from_point", {{"label", "main"}, {"x", 1}}, "invalid args `y`"},
@@ -211,6 +215,8 @@ TEST_F(WindowPluginTest, RefusalsLeaveTheWindowAsItWas) {
     Answer a = call(c.cmd, c.args);
     EXPECT_FALSE(a.ok) << c.cmd << " " << c.args;
     EXPECT_NE(a.error.find(c.error), std::string::npos) << c.cmd << " " << c.args << " -> " << a.error;
+    // The argument is named once, however the error came about.
+    EXPECT_EQ(a.error.find("invalid args", 1), std::string::npos) << a.error;
   }
   EXPECT_FALSE(main_->maximized);
   EXPECT_EQ(main_->size.width, 320u);
