@@ -10,6 +10,8 @@ APT_PACKAGES=(
   nodejs npm chromium webkit2gtk-driver
   xvfb x11-utils x11-xserver-utils xdotool xclip wmctrl imagemagick librsvg2-bin openbox xcompmgr
   dbus dbus-x11 python3 python3-gi
+  # Chinese glyphs for GTK's menus and window titles ("PurrBox 设置"); 1.6 MB.
+  fonts-wqy-microhei
 )
 missing=()
 for p in "${APT_PACKAGES[@]}"; do

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,20 @@ class BackendHost {
   virtual void window_event(Window& window, WindowEvent& event) = 0;
   // The answer to a request for `uri` on the local origin.
   virtual purrbox::AssetResponse serve(const std::string& uri) = 0;
+  // The desktop or a test asks the program to end (a signal, the test channel): the same ending
+  // as a page's exit, exit handling included.
+  virtual void exit_requested(int code) = 0;
+  // The display is gone: nothing may touch a window any more; keep what must not be lost.
+  virtual void display_lost() = 0;
+  // Another start of the program handed over to this one.
+  virtual void started_again() = 0;
+};
+
+// Thrown by Backend::prepare when the program already runs for this user and was told of this
+// start: the process then ends with 0 and makes nothing.
+class HandedOver : public std::runtime_error {
+ public:
+  HandedOver() : std::runtime_error("handed over to the running instance") {}
 };
 
 class Backend {

@@ -85,6 +85,9 @@ class Plugin {
   virtual void page_reloaded(const std::string& label) { (void)label; }
   // The shell is ending (exit or restart).
   virtual void on_exit() {}
+  // The process ends at once because the display is gone: write what must not be lost, touching
+  // no window or other toolkit object. on_exit is not called then.
+  virtual void on_display_lost() {}
 };
 
 class CommandPlugin : public Plugin {

@@ -53,6 +53,8 @@ std::unique_ptr<Shell> ShellBuilder::build(AppContext context, std::unique_ptr<B
       new Shell(std::move(ctx), std::move(backend), std::move(all), std::move(setup_), std::move(windowHooks_)));
   try {
     shell->backend_->prepare(*shell->context_, *shell);
+  } catch (const HandedOver&) {
+    throw;
   } catch (const std::exception& e) {
     throw ShellError(std::string("the platform could not be set up: ") + e.what());
   }
@@ -170,6 +172,26 @@ void Shell::run_exit_handling() {
       std::fprintf(stderr, "purrbox: plugin %s failed at exit: %s\n", p->name().c_str(), e.what());
     }
   }
+}
+
+void Shell::display_lost() {
+  if (exiting_) return;
+  exiting_ = true;
+  for (auto& p : plugins_) {
+    try {
+      p->on_display_lost();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "purrbox: plugin %s failed when the display was lost: %s\n", p->name().c_str(), e.what());
+    }
+  }
+}
+
+void Shell::started_again() {
+  // The first configured window is the one the user knows the program by.
+  if (windows_.empty()) return;
+  Window* w = windows_.front().second;
+  (void)w->show();
+  (void)w->set_focus();
 }
 
 Plugin* Shell::find_plugin(std::string_view name) const {

@@ -49,7 +49,8 @@ class ShellBuilder {
   // No built-in plugins (the default; kept for tests that say so).
   ShellBuilder& without_builtin_plugins();
   // Registers the built-in plugins, then the added ones, and initialises them in that order.
-  // Throws ShellError when one fails (or two share a name), or when the backend cannot start.
+  // Throws ShellError when one fails (or two share a name), or when the backend cannot start;
+  // HandedOver (backend.h) when the program already runs and this start was handed to it.
   std::unique_ptr<Shell> build(AppContext context, std::unique_ptr<Backend> backend);
 
  private:
@@ -100,6 +101,9 @@ class Shell final : public AppHandle, private BackendHost {
   void loop_ready() override;
   void window_event(Window& window, WindowEvent& event) override;
   purrbox::AssetResponse serve(const std::string& uri) override;
+  void exit_requested(int code) override { exit(code); }
+  void display_lost() override;
+  void started_again() override;
   void run_exit_handling();
 
   std::unique_ptr<AppContext> context_;

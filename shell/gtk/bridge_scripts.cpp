@@ -22,8 +22,15 @@ const char* relay_script() {
     if (typeof id !== 'number') return;
     handler.postMessage(text).then(
       (value) => send('purrbox-shell:reply', '{"id":' + id + ',"ok":true,"value":' + value + '}'),
-      (err) => send('purrbox-shell:reply',
-        JSON.stringify({ id, ok: false, error: String((err && err.message) || err) })));
+      (err) => {
+        // The shell sends its error texts as JSON strings; anything else is WebKit's own.
+        let error = String((err && err.message) || err);
+        try {
+          const text = JSON.parse(error);
+          if (typeof text === 'string') error = text;
+        } catch (e) {}
+        send('purrbox-shell:reply', JSON.stringify({ id, ok: false, error }));
+      });
   });
   Object.defineProperty(window, '__purrboxRelay', {
     value: Object.freeze({ channel(detail) { send('purrbox-shell:channel', detail); } }),

@@ -1,4 +1,9 @@
+// Xlib first: it defines Status as a macro, which our own Status type must not meet.
+#include <X11/Xlib.h>
+#undef Status
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <signal.h>
 #include <webkit2/webkit2.h>
 
 #include "shell/gtk/gtk_backend.h"
@@ -12,6 +17,7 @@
 #include "config/app_context.h"
 #include "shell/gtk/bridge_scripts.h"
 #include "shell/gtk/gtk_window.h"
+#include "shell/gtk/single_instance.h"
 #include "shell/gtk/test_control.h"
 
 namespace purrbox::shell {
@@ -53,6 +59,21 @@ bool has_gpu_render_node() {
   return false;
 }
 
+// Whom to tell when the X connection breaks (Xlib's handler takes no user data).
+BackendHost* g_displayHost = nullptr;
+
+// Xlib ends the process once this returns, and the display can no longer be used, so the loop
+// cannot run the usual exit: keep what must not be lost, then end as a session's end does.
+int on_display_gone(Display*) {
+  static bool once = false;
+  if (!once && g_displayHost) {
+    once = true;
+    g_displayHost->display_lost();
+  }
+  std::fflush(nullptr);
+  ::_exit(0);
+}
+
 }  // namespace
 
 class GtkBackend final : public Backend {
@@ -63,6 +84,22 @@ class GtkBackend final : public Backend {
   void prepare(const AppContext& context, BackendHost& host) override {
     host_ = &host;
     context_ = &context;
+    // A session that ends, kill, a service manager: the same ending as the tray's quit.
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+      g_unix_signal_add(
+          sig,
+          +[](gpointer self) -> gboolean {
+            static_cast<GtkBackend*>(self)->host_->exit_requested(0);
+            return G_SOURCE_CONTINUE;
+          },
+          this);
+    }
+    // One program per settings folder, so its settings file has one writer.
+    const std::string settings = roaming_data_dir() + "/" + context.config.identifier;
+    const char* home = std::getenv("HOME");
+    instance_ = claim_single_instance(instance_bus_id(context.config.identifier, settings, home ? home : ""), settings,
+                                      [this] { host_->started_again(); });
+    if (!instance_) throw HandedOver();
     // Positions, keep-above and the global pointer need X11; under Wayland this goes through XWayland.
     gdk_set_allowed_backends("x11");
     // Painting through a software GL rasterizer costs the web process several times what painting
@@ -70,6 +107,8 @@ class GtkBackend final : public Backend {
     // this when they start; a value set by the user wins.
     if (!has_gpu_render_node()) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
     if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the X11 display");
+    g_displayHost = &host;
+    XSetIOErrorHandler(&on_display_gone);
 
     std::string data = local_data_dir() + "/" + context.config.identifier;
     std::error_code ec;
@@ -220,12 +259,19 @@ class GtkBackend final : public Backend {
   WebKitWebContext* web_ = nullptr;
   std::vector<std::unique_ptr<GtkShellWindow>> windows_;
   std::unique_ptr<TestControl> control_;
+  std::unique_ptr<SingleInstance> instance_;
   bool running_ = false;
   bool quitRequested_ = false;
   int code_ = 0;
 
   friend std::vector<GtkShellWindow*> backend_windows(Backend&);
+  friend void request_exit(Backend&, int);
 };
+
+void request_exit(Backend& backend, int code) {
+  auto& b = static_cast<GtkBackend&>(backend);
+  b.post([&b, code] { b.host_->exit_requested(code); });
+}
 
 std::vector<GtkShellWindow*> backend_windows(Backend& backend) {
   std::vector<GtkShellWindow*> out;

@@ -25,4 +25,8 @@ GtkBackendOptions gtk_backend_options_from_environment(int argc, char** argv);
 
 std::unique_ptr<Backend> make_gtk_backend(GtkBackendOptions options);
 
+// Ends the program the way a page's exit does, exit handling included (the test control
+// channel's exit). `backend` is a GTK backend.
+void request_exit(Backend& backend, int code);
+
 }  // namespace purrbox::shell

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <cstring>
@@ -153,6 +154,7 @@ GtkShellWindow::GtkShellWindow(const WindowDefinition& def, WebKitWebContext* co
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkShellWindow::on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(&GtkShellWindow::on_create), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(&GtkShellWindow::on_load_changed), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&GtkShellWindow::on_web_process_terminated), this);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_show(GTK_WIDGET(view_));
 
@@ -186,6 +188,7 @@ GtkShellWindow::GtkShellWindow(const WindowDefinition& def, WebKitWebContext* co
 }
 
 GtkShellWindow::~GtkShellWindow() {
+  if (reloadSource_) g_source_remove(reloadSource_);
   // Torn down with the shell: nobody is left to hear about it.
   if (window_) g_signal_handlers_disconnect_by_data(window_, this);
   if (view_) g_signal_handlers_disconnect_by_data(view_, this);
@@ -573,6 +576,47 @@ void GtkShellWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpoi
   if (event == WEBKIT_LOAD_STARTED) w->host_.page_loading(w->def_.label);
 }
 
+namespace {
+constexpr int kCrashReloadsPerMinute = 3;
+constexpr gint64 kMinute = 60 * G_USEC_PER_SEC;
+}  // namespace
+
+void GtkShellWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                               gpointer self) {
+  auto* w = static_cast<GtkShellWindow*>(self);
+  std::fprintf(stderr, "purrbox: the web process of window %s ended (%s); loading its page again\n",
+               w->def_.label.c_str(),
+               reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "out of memory"
+               : reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API ? "ended by the shell"
+                                                                 : "crashed");
+  w->reload_after_crash();
+}
+
+void GtkShellWindow::reload_after_crash() {
+  if (destroyed_ || reloadSource_) return;
+  const gint64 now = g_get_monotonic_time();
+  std::erase_if(crashReloads_, [&](gint64 t) { return now - t >= kMinute; });
+  // A page that keeps crashing its process waits until the oldest reload is a minute old.
+  const gint64 wait = static_cast<int>(crashReloads_.size()) < kCrashReloadsPerMinute ? 0
+                                                                                      : crashReloads_.front() + kMinute - now;
+  reloadSource_ = g_timeout_add(
+      static_cast<guint>(std::max<gint64>(wait, 0) / 1000),
+      +[](gpointer self) -> gboolean {
+        auto* w = static_cast<GtkShellWindow*>(self);
+        w->reloadSource_ = 0;
+        if (w->destroyed_) return G_SOURCE_REMOVE;
+        w->crashReloads_.push_back(g_get_monotonic_time());
+        const char* uri = webkit_web_view_get_uri(w->view_);
+        if (uri && is_local(uri)) {
+          webkit_web_view_reload(w->view_);
+        } else {
+          w->load(std::string(kLocalPrefix) + (w->def_.url.value.starts_with("/") ? "" : "/") + w->def_.url.value);
+        }
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
 gboolean GtkShellWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                     gpointer self) {
   auto* w = static_cast<GtkShellWindow*>(self);
@@ -595,7 +639,9 @@ gboolean GtkShellWindow::on_message(WebKitUserContentManager*, JSCValue* value, 
             webkit_script_message_reply_return_value(d->reply, v);
             g_object_unref(v);
           } else {
-            webkit_script_message_reply_return_error_message(d->reply, d->text.c_str());
+            // As a JSON text: a C string would end at the first NUL of, say, a refused name.
+            const std::string error = nlohmann::json(d->text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            webkit_script_message_reply_return_error_message(d->reply, error.c_str());
           }
           return G_SOURCE_REMOVE;
         },

@@ -76,6 +76,9 @@ class GtkShellWindow final : public Window {
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
+  // Loads the page again after its web process ended, a few times a minute at most.
+  void reload_after_crash();
   static gboolean on_message(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*, gpointer self);
 
   WindowDefinition def_;
@@ -89,6 +92,8 @@ class GtkShellWindow final : public Window {
   bool minimizable_ = true;
   bool alwaysOnTop_ = false;
   bool ignoreCursor_ = false;
+  std::vector<gint64> crashReloads_;  // monotonic times of the reloads in the last minute
+  guint reloadSource_ = 0;
 };
 
 // The live windows of a GTK backend, in creation order (for the test control channel).

@@ -16,6 +16,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "shell/gtk/gtk_backend.h"
 #include "shell/gtk/gtk_window.h"
 
 namespace purrbox::shell {
@@ -201,7 +202,8 @@ void handle_test_request(Backend& backend, const json& req, std::function<void(j
     return answer({{"ok", true}, {"windows", list}});
   }
   if (op == "exit") {
-    backend.post([&backend, code = req.value("code", 0)] { backend.quit(code); });
+    // As the page's quit does: pending store changes written, tray removed.
+    request_exit(backend, req.value("code", 0));
     return answer({{"ok", true}});
   }
   if (auto extra = extra_ops().find(op); extra != extra_ops().end()) return extra->second(req, answer);

@@ -90,6 +90,9 @@ void run_app_with(const StartupSeams& seams) {
     std::fflush(nullptr);
     // WebKit and GTK keep threads and global state that do not tear down cleanly.
     ::_exit(code);
+  } catch (const HandedOver&) {
+    // The running instance shows its cat; this start ends quietly.
+    return;
   } catch (const std::exception& e) {
     throw FatalError(std::string(kShellFailedPrefix) + e.what());
   }

@@ -79,13 +79,19 @@ TEST_F(Bridge, RefusalsSettleWithTheirTextsAndChangeNothing) {
       await settle(shell.invoke('plugin:log|log', { message: 'x' })),
       await settle(shell.invoke('set_everything')),
       await settle(shell.invoke('plugin:event|emit', { event: 'bad name!' })),
+      await settle(shell.invoke('plugin:window|set\u0000_title', { label: 'main', value: 'x' })),
+      await settle(shell.invoke('plugin:window|set_size', { label: 'main' })),
     ];)JS");
-  ASSERT_EQ(r.size(), 5u);
+  ASSERT_EQ(r.size(), 7u);
   EXPECT_EQ(r[0], (json{{"err", "Command plugin:window|set_title not allowed by ACL"}}));
   EXPECT_EQ(r[1], (json{{"err", "Command plugin:window|center not allowed by ACL"}}));
   EXPECT_EQ(r[2], (json{{"err", "Command plugin:log|log not allowed by ACL"}}));
   EXPECT_EQ(r[3], (json{{"err", "Command set_everything not found"}}));
   EXPECT_NE(r[4].value("err", "").find("invalid args `event`"), std::string::npos);
+  // A NUL inside the name reaches the page whole.
+  const char nul[] = "Command plugin:window|set\0_title not allowed by ACL";
+  EXPECT_EQ(r[5], (json{{"err", std::string(nul, sizeof nul - 1)}}));
+  EXPECT_EQ(r[6], (json{{"err", "invalid args `value` for command `set_size`: command set_size missing required key value"}}));
   json after = app_->window("main");
   for (const char* k : {"x", "y", "width", "height", "mapped"}) EXPECT_EQ(after[k], before[k]) << k;
   EXPECT_EQ(after["title"], "PurrBox");

@@ -1,0 +1,261 @@
+// How the real program lives and ends: a signal or the test channel's exit ends it as the tray's
+// quit does (the last change written), a second start hands over to the running one, a killed
+// web process is replaced, the display going away still writes the settings, and file commands
+// from a page cannot hang or reach outside their folder.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "src/tests/e2e_support.h"
+
+namespace purrbox::e2e {
+namespace {
+
+const char* kHelpers = R"JS(
+  const shell = window.__PURRBOX_SHELL__;
+  const settle = (p) => p.then((v) => ({ ok: v }), (e) => ({ err: String(e.message) }));
+)JS";
+
+std::string read_text(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+// The processes whose parent is `parent` and whose name starts with `name`.
+std::vector<pid_t> children_named(pid_t parent, const std::string& name) {
+  std::vector<pid_t> out;
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    const std::string pid = e.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string stat = read_text(e.path() / "stat");
+    auto open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    std::string comm = stat.substr(open + 1, close - open - 1);
+    int ppid = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %*c %d", &ppid) != 1) continue;
+    if (ppid == parent && comm.starts_with(name)) out.push_back(static_cast<pid_t>(std::stol(pid)));
+  }
+  return out;
+}
+
+long rss_kib(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(f, line))
+    if (line.starts_with("VmRSS:")) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+class Lifecycle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!have_display()) GTEST_SKIP() << "needs the test display (scripts/with-display.sh)";
+    char tmpl[] = "/tmp/purrbox-life-e2e-XXXXXX";
+    config_ = ::mkdtemp(tmpl);
+  }
+  void TearDown() override {
+    apps_.clear();
+    std::error_code ec;
+    if (!config_.empty()) std::filesystem::remove_all(config_, ec);
+  }
+  // A start on this test's settings folder; `env` adds to it.
+  RunningApp& start(std::map<std::string, std::string> env = {}, bool control = true) {
+    env.emplace("XDG_CONFIG_HOME", config_.string());
+    apps_.push_back(std::make_unique<RunningApp>(PURRBOX_EXE, std::vector<std::string>{}, env, control));
+    return *apps_.back();
+  }
+  RunningApp& start_ready(std::map<std::string, std::string> env = {}) {
+    RunningApp& app = start(std::move(env));
+    EXPECT_TRUE(app.wait_pages()) << app.stderr_text();
+    return app;
+  }
+  json run(RunningApp& app, const std::string& label, const std::string& body) {
+    json r = app.eval(label, std::string(kHelpers) + body);
+    EXPECT_TRUE(r.value("ok", false)) << r.dump();
+    return r.value("value", json());
+  }
+  // Sets `key` in the settings file's store from a page, without saving: the change is pending.
+  void set_pending(RunningApp& app, const std::string& key, const json& value, bool autoSave = true) {
+    run(app, "main",
+        "const rid = await shell.invoke('plugin:store|load', { path: 'pet-settings.json', options: { autoSave: " +
+            std::string(autoSave ? "true" : "false") + " } });\n" + "await shell.invoke('plugin:store|set', { rid, key: " +
+            json(key).dump() + ", value: " + value.dump() + " });\nreturn rid;");
+  }
+  json stored() {
+    json j = json::parse(read_text(config_ / "com.purrbox.desktop" / "pet-settings.json"), nullptr, false);
+    return j.is_discarded() ? json() : j;
+  }
+  bool wait_cat(RunningApp& app, std::chrono::milliseconds timeout) {
+    return app.wait_true("main", R"JS(
+      const img = document.querySelector('[data-testid="desktop-cat-page"] img');
+      return !!img && img.complete && img.naturalWidth > 0 && img.getBoundingClientRect().width > 0;)JS",
+                         timeout);
+  }
+  json tray_menu(RunningApp& app, std::chrono::milliseconds timeout = 15s) {
+    auto end = std::chrono::steady_clock::now() + timeout;
+    json t;
+    while (std::chrono::steady_clock::now() < end) {
+      t = app.call({{"op", "tray"}, {"id", "purrbox-tray"}});
+      if (t.value("ok", false) && t["tray"]["menu"].size() > 0) return t["tray"]["menu"];
+      std::this_thread::sleep_for(100ms);
+    }
+    return t;
+  }
+
+  std::filesystem::path config_;
+  std::vector<std::unique_ptr<RunningApp>> apps_;
+};
+
+// A session that ends, kill, a service manager, the test channel: each writes the change made a
+// moment before (also in a store that saves only when told to) and ends with 0.
+TEST_F(Lifecycle, ASignalOrTheTestChannelEndsItWithTheLastChangeWritten) {
+  const struct {
+    const char* how;
+    int signal;  // 0: the test channel's exit
+    bool autoSave;
+  } cases[] = {
+      {"SIGTERM", SIGTERM, true}, {"SIGINT", SIGINT, true},       {"SIGHUP", SIGHUP, true},
+      {"SIGTERM", SIGTERM, false}, {"exit op", 0, false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.how) + (c.autoSave ? "" : ", no auto-save"));
+    RunningApp& app = start_ready();
+    set_pending(app, "settings", {{"scale", 125}, {"round", ++n}}, c.autoSave);
+    if (c.signal) ::kill(app.pid(), c.signal);
+    else app.call({{"op", "exit"}, {"code", 0}});
+    EXPECT_EQ(app.wait_exit(15s), std::optional<int>(0)) << app.stderr_text();
+    EXPECT_EQ(stored(), (json{{"settings", {{"scale", 125}, {"round", n}}}})) << app.stderr_text();
+    apps_.clear();
+  }
+}
+
+// Where the settings file could get two writers: a second start shows the running one's cat and
+// ends with 0, through the session bus or, with none, through the lock file's holder.
+TEST_F(Lifecycle, ASecondStartShowsTheRunningCatAndEndsWithZero) {
+  const struct {
+    const char* name;
+    std::map<std::string, std::string> env;
+  } cases[] = {
+      {"session bus", {}},
+      {"no session bus", {{"DBUS_SESSION_BUS_ADDRESS", "disabled:"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunningApp& first = start_ready(c.env);
+    set_pending(first, "before", "first");
+    ASSERT_EQ(first.call({{"op", "hide"}, {"label", "main"}}).value("ok", false), true);
+    first.wait_window("main", [](const json& w) { return !w.value("visible", true); });
+
+    RunningApp& second = start(c.env, /*control=*/false);
+    EXPECT_EQ(second.wait_exit(30s), std::optional<int>(0)) << second.stderr_text();
+    json w = first.wait_window("main", [](const json& x) { return x.value("visible", false); }, 10s);
+    EXPECT_TRUE(w.value("visible", false)) << "the running cat was not shown: " << w.dump();
+    ASSERT_TRUE(first.alive());
+    EXPECT_EQ(first.labels(), (std::vector<std::string>{"main", "preference"}));
+
+    set_pending(first, "after", "second");
+    first.call({{"op", "exit"}, {"code", 0}});
+    EXPECT_EQ(first.wait_exit(15s), std::optional<int>(0)) << first.stderr_text();
+    json file = stored();
+    EXPECT_EQ(file.value("before", ""), "first") << file.dump();
+    EXPECT_EQ(file.value("after", ""), "second") << file.dump();
+    apps_.clear();
+    std::filesystem::remove(config_ / "com.purrbox.desktop" / "pet-settings.json");
+  }
+}
+
+// Out of memory or a driver fault: the page is loaded again, the cat drawn, the tray quits.
+TEST_F(Lifecycle, AKilledWebProcessIsReplacedAndTheTrayStillQuits) {
+  RunningApp& app = start_ready();
+  ASSERT_TRUE(wait_cat(app, 20s)) << app.stderr_text();
+  run(app, "main", "window.__beforeCrash = true; return 1");
+  std::vector<pid_t> web = children_named(app.pid(), "WebKitWebProces");
+  ASSERT_FALSE(web.empty()) << "no web process found";
+  for (pid_t p : web) ::kill(p, SIGKILL);
+  const auto killed = std::chrono::steady_clock::now();
+  // A new document (the marker is gone) with the cat drawn in it.
+  EXPECT_TRUE(app.wait_true("main", "return window.__beforeCrash === undefined && !!window.__PURRBOX_SHELL__", 20s))
+      << app.stderr_text();
+  EXPECT_TRUE(wait_cat(app, 20s)) << app.stderr_text();
+  EXPECT_LT(std::chrono::steady_clock::now() - killed, 10s) << "the cat took longer than 10 s to come back";
+  EXPECT_TRUE(children_named(app.pid(), "WebKitWebProces").size() >= 1);
+
+  json menu = tray_menu(app);
+  ASSERT_TRUE(menu.is_array()) << menu.dump();
+  ASSERT_TRUE(app.call({{"op", "tray_activate"}, {"item", "quit"}}).value("ok", false));
+  EXPECT_EQ(app.wait_exit(15s), std::optional<int>(0)) << app.stderr_text();
+}
+
+// The X server goes away (the session ends under it): the pending change is still written.
+TEST_F(Lifecycle, TheDisplayGoingAwayStillWritesThePendingChange) {
+  if (std::system("command -v Xvfb >/dev/null") != 0) GTEST_SKIP() << "needs Xvfb";
+  int num = 150;
+  while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(num)) ||
+         std::filesystem::exists("/tmp/.X" + std::to_string(num) + "-lock"))
+    ++num;
+  const std::string display = ":" + std::to_string(num);
+  RunningApp xvfb("/usr/bin/Xvfb", {display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, {}, false);
+  auto end = std::chrono::steady_clock::now() + 20s;
+  while (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(num)) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(50ms);
+  RunningApp& app = start_ready({{"DISPLAY", display}});
+  set_pending(app, "settings", {{"opacity", 50}}, /*autoSave=*/false);
+  xvfb.stop();
+  EXPECT_EQ(app.wait_exit(15s), std::optional<int>(0)) << app.stderr_text();
+  EXPECT_EQ(stored(), (json{{"settings", {{"opacity", 50}}}})) << app.stderr_text();
+}
+
+// What a hostile page could ask for: each answered with a refusal at once, the windows never
+// frozen, memory flat, nothing outside the named folders.
+TEST_F(Lifecycle, FileCommandsFromAPageAreRefusedAtOnce) {
+  RunningApp& app = start_ready();
+  char tmpl[] = "/tmp/purrbox-files-XXXXXX";
+  const std::filesystem::path dir = ::mkdtemp(tmpl);
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  {
+    std::ofstream sparse(dir / "sparse.png", std::ios::binary);
+    sparse.seekp((1LL << 30) - 1);
+    sparse.put('\0');
+  }
+  const long rssBefore = rss_kib(app.pid());
+  const struct {
+    std::string path;
+    const char* why;
+  } images[] = {
+      {"/dev/zero", "it is not a regular file"},
+      {(dir / "fifo").string(), "it is not a regular file"},
+      {dir.string(), "it is a folder, not a file"},
+      {(dir / "sparse.png").string(), "the file is larger than 4 MiB"},
+  };
+  for (const auto& c : images) {
+    SCOPED_TRACE(c.path);
+    json r = run(app, "main", "const t0 = performance.now();\n"
+                              "const r = await settle(shell.invoke('plugin:image|from_path', { path: " +
+                                  json(c.path).dump() + " }));\nreturn { r, ms: performance.now() - t0 };");
+    EXPECT_EQ(r["r"], (json{{"err", "failed to read image " + c.path + ": " + c.why}}));
+    EXPECT_LT(r.value("ms", 1e9), 1000.0);
+  }
+  // The other window answered all along.
+  EXPECT_EQ(run(app, "preference", "return 1 + 1"), 2);
+  EXPECT_LT(rss_kib(app.pid()) - rssBefore, 64 * 1024) << "memory grew";
+  std::filesystem::remove_all(dir);
+
+  json r = run(app, "main", R"JS(return [
+    await settle(shell.invoke('plugin:path|resolve_directory', { directory: 'Resource', path: '/etc/passwd' })),
+    await settle(shell.invoke('plugin:path|resolve_directory', { directory: 'AppConfig', path: '../../.ssh/id_rsa' })),
+    await settle(shell.invoke('plugin:path|resolve_directory', { directory: 'Resource', path: 'icons/32x32.png' })),
+  ];)JS");
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0], (json{{"err", "path \"/etc/passwd\" must be relative to the folder"}}));
+  EXPECT_EQ(r[1], (json{{"err", "path \"../../.ssh/id_rsa\" must not contain \"..\""}}));
+  EXPECT_TRUE(r[2].value("ok", "").ends_with("/icons/32x32.png")) << r[2].dump();
+}
+
+}  // namespace
+}  // namespace purrbox::e2e
