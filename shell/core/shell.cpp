@@ -164,26 +164,27 @@ void Shell::restart() {
   exit(0);
 }
 
-void Shell::run_exit_handling() {
-  for (auto& p : plugins_) {
+namespace {
+
+// Runs one step of every plugin in order; a failure is logged and the others still run.
+void each_plugin(const std::vector<std::unique_ptr<Plugin>>& plugins, void (Plugin::*step)(), const char* when) {
+  for (const auto& p : plugins) {
     try {
-      p->on_exit();
+      (p.get()->*step)();
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "purrbox: plugin %s failed at exit: %s\n", p->name().c_str(), e.what());
+      std::fprintf(stderr, "purrbox: plugin %s failed %s: %s\n", p->name().c_str(), when, e.what());
     }
   }
 }
 
+}  // namespace
+
+void Shell::run_exit_handling() { each_plugin(plugins_, &Plugin::on_exit, "at exit"); }
+
 void Shell::display_lost() {
   if (exiting_) return;
   exiting_ = true;
-  for (auto& p : plugins_) {
-    try {
-      p->on_display_lost();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "purrbox: plugin %s failed when the display was lost: %s\n", p->name().c_str(), e.what());
-    }
-  }
+  each_plugin(plugins_, &Plugin::on_display_lost, "when the display was lost");
 }
 
 void Shell::started_again() {

@@ -25,10 +25,10 @@ class Instance final : public SingleInstance {
  public:
   Instance(int fd, std::function<void()> startedAgain) : fd_(fd), startedAgain_(std::move(startedAgain)) {
     // Starts where no session bus runs say so with this signal.
-    usr1_ = g_unix_signal_add(SIGUSR1, &Instance::on_usr1, this);
+    usr2_ = g_unix_signal_add(SIGUSR2, &Instance::on_usr2, this);
   }
   ~Instance() override {
-    if (usr1_) g_source_remove(usr1_);
+    if (usr2_) g_source_remove(usr2_);
     if (app_) {
       g_signal_handlers_disconnect_by_data(app_, this);
       g_object_unref(app_);
@@ -53,7 +53,7 @@ class Instance final : public SingleInstance {
   }
 
  private:
-  static gboolean on_usr1(gpointer self) {
+  static gboolean on_usr2(gpointer self) {
     static_cast<Instance*>(self)->startedAgain_();
     return G_SOURCE_CONTINUE;
   }
@@ -61,7 +61,7 @@ class Instance final : public SingleInstance {
 
   int fd_;
   std::function<void()> startedAgain_;
-  guint usr1_ = 0;
+  guint usr2_ = 0;
   GApplication* app_ = nullptr;
 };
 
@@ -120,7 +120,7 @@ std::unique_ptr<SingleInstance> claim_single_instance(const std::string& busId, 
       // The holder writes its id just after it takes the lock: give it a moment.
       pid_t pid = 0;
       for (int i = 0; i < 50 && !(pid = holder_of(fd)); ++i) g_usleep(20 * 1000);
-      if (pid) ::kill(pid, SIGUSR1);
+      if (pid) ::kill(pid, SIGUSR2);
     }
     ::close(fd);
     return nullptr;

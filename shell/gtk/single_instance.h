@@ -1,7 +1,7 @@
 // One running program per settings folder, so the settings file has one writer. A lock file in
 // that folder decides who runs; a second start hands over to the running one (which shows its
 // cat) through the session bus, as a GApplication of the same id, or, where no session bus
-// runs, with SIGUSR1 to the process id the lock file holds.
+// runs, with SIGUSR2 (SIGUSR1 is the JavaScript engine's) to the process id the lock file holds.
 #pragma once
 
 #include <functional>
