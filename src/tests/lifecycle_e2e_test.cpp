@@ -107,21 +107,21 @@ class Lifecycle : public ::testing::Test {
     return t;
   }
 
+  void each_ending_keeps_the_last_change(const std::vector<struct Ending>& cases);
+
   std::filesystem::path config_;
   std::vector<std::unique_ptr<RunningApp>> apps_;
 };
 
 // A session that ends, kill, a service manager, the test channel: each writes the change made a
 // moment before (also in a store that saves only when told to) and ends with 0.
-TEST_F(Lifecycle, ASignalOrTheTestChannelEndsItWithTheLastChangeWritten) {
-  const struct {
-    const char* how;
-    int signal;  // 0: the test channel's exit
-    bool autoSave;
-  } cases[] = {
-      {"SIGTERM", SIGTERM, true}, {"SIGINT", SIGINT, true},       {"SIGHUP", SIGHUP, true},
-      {"SIGTERM", SIGTERM, false}, {"exit op", 0, false},
-  };
+struct Ending {
+  const char* how;
+  int signal;  // 0: the test channel's exit
+  bool autoSave;
+};
+
+void Lifecycle::each_ending_keeps_the_last_change(const std::vector<Ending>& cases) {
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.how) + (c.autoSave ? "" : ", no auto-save"));
@@ -133,6 +133,14 @@ TEST_F(Lifecycle, ASignalOrTheTestChannelEndsItWithTheLastChangeWritten) {
     EXPECT_EQ(stored(), (json{{"settings", {{"scale", 125}, {"round", n}}}})) << app.stderr_text();
     apps_.clear();
   }
+}
+
+TEST_F(Lifecycle, EachSignalEndsItWithTheChangeOfAMomentAgoWritten) {
+  each_ending_keeps_the_last_change({{"SIGTERM", SIGTERM, true}, {"SIGINT", SIGINT, true}, {"SIGHUP", SIGHUP, true}});
+}
+
+TEST_F(Lifecycle, AStoreWithoutAutoSaveIsWrittenOnASignalAndOnTheTestChannelsExit) {
+  each_ending_keeps_the_last_change({{"SIGTERM", SIGTERM, false}, {"exit op", 0, false}});
 }
 
 // Where the settings file could get two writers: a second start shows the running one's cat and
