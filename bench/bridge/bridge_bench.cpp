@@ -60,12 +60,6 @@ std::string replace_all(std::string s, const std::string& from, const std::strin
   return s;
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 void print_row(const char* name, const std::vector<double>& v) {
   std::printf("%-7s", name);
   for (double x : v) std::printf(" %8.1f", x);

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -68,6 +69,30 @@ inline std::map<pid_t, ProcessTime> tree_times(pid_t root) {
       if (en.ppid == p) todo.push_back(pid);
   }
   return out;
+}
+
+// Proportional set size of every process in the tree under a root, in MiB (shared pages counted
+// once across the tree, so the sum is the tree's honest total).
+inline double tree_pss_mib(pid_t root) {
+  double kib = 0;
+  for (const auto& [pid, t] : tree_times(root)) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::string line;
+    while (std::getline(f, line)) {
+      if (line.starts_with("Pss:")) {
+        kib += std::stod(line.substr(4));
+        break;
+      }
+    }
+  }
+  return kib / 1024.0;
+}
+
+inline double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // CPU use of a process tree over a span, as percent of one core, in total and per process.

@@ -2,12 +2,43 @@
 #include <gtest/gtest.h>
 
 #include "src/tests/e2e_support.h"
+#include "src/tests/x_frames.h"
 
 namespace purrbox::e2e {
 namespace {
 
 // These tests start the program themselves, with their own arguments and folders.
 class Startup : public AppTest {};
+
+// The cat window's own picture, read from the X server every few milliseconds from the moment it is
+// mapped: never opaque (the desktop must show around the cat). An opaque fill shows at once on map
+// and lasts until the page's first paint, so the first 300 ms on screen (or up to the cat, when it
+// comes sooner) tell.
+TEST_F(Startup, TheCatWindowIsNeverDrawnOpaqueWhenItAppears) {
+  testing::XFrames x;
+  ASSERT_TRUE(x);
+  for (int start = 1; start <= 20; ++start) {
+    RunningApp app(PURRBOX_EXE, {}, {}, false);
+    ::Window w = 0;
+    std::vector<std::string> seen;
+    auto end = std::chrono::steady_clock::now() + 60s;
+    bool mapped = false;
+    while (std::chrono::steady_clock::now() < end && app.alive()) {
+      if (!w) w = x.find(app.pid(), 320, 320);
+      testing::Frame f = w ? x.sample(w) : testing::Frame::Unmapped;
+      if (seen.empty() || seen.back() != testing::frame_name(f)) seen.push_back(testing::frame_name(f));
+      if (f == testing::Frame::Cat) break;
+      if (f != testing::Frame::Unmapped && !mapped) {
+        mapped = true;
+        end = std::chrono::steady_clock::now() + 300ms;
+      }
+      std::this_thread::sleep_for(2ms);
+    }
+    ASSERT_TRUE(mapped) << "start " << start << ": the cat window was not mapped\n" << app.stderr_text();
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "opaque"), 0)
+        << "start " << start << ": " << ::testing::PrintToString(seen);
+  }
+}
 
 TEST_F(Startup, TwoWindowsWithTheirAttributesAndPlacement) {
   // Arguments change nothing.
