@@ -3,9 +3,9 @@
 // window showing the same GIF, in alternating rounds (CPU_BENCH_ROUNDS, default 3): WebKit's own
 // cost of an animation swings between runs (its frame clock sometimes keeps ticking between
 // frames), so one pair of numbers is not enough. The first round also hides the cat from the tray
-// menu; the bare window is measured hidden too. When the cat's picture has a CSS filter, the bare
-// window is measured with it, as WebKit paints by default and on the CPU (what the program picks
-// without a GPU). CPU_BENCH_SECONDS sets the span of each measurement (default 60).
+// menu; the bare window is measured hidden too. When the cat's picture has a CSS filter, every
+// round also measures the bare window with that filter, painted as the program paints (on the CPU
+// without a GPU), and the ratio is read against that one. CPU_BENCH_SECONDS sets the span of each measurement (default 60).
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -77,6 +77,13 @@ json wait_for_picture(Program& app) {
     std::this_thread::sleep_for(200ms);
   }
   return nullptr;
+}
+
+bool has_gpu_render_node() {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec))
+    if (e.path().filename().string().starts_with("renderD")) return true;
+  return false;
 }
 
 }  // namespace
@@ -151,9 +158,17 @@ int main() {
       }
     }
     if (!measure_bare({gif}, {}, "bare window", bare)) return 1;
-    double r = bare.total > 0 ? idle.total / bare.total : 0.0;
-    ratios.push_back(r);
-    std::printf("round %d: idling / bare window %.2f\n", round, r);
+    std::printf("round %d: idling / bare window %.2f\n", round, bare.total > 0 ? idle.total / bare.total : 0.0);
+    // The target is read against the bare window with the cat picture's filter, painted as the
+    // program paints (on the CPU when there is no GPU).
+    if (filter != "none" && !filter.empty()) {
+      std::map<std::string, std::string> env;
+      if (!has_gpu_render_node()) env["WEBKIT_SKIA_ENABLE_CPU_RENDERING"] = "1";
+      if (!measure_bare({gif, filter}, env, "bare+filter", bare)) return 1;
+      std::printf("round %d: idling / bare window with the filter %.2f\n", round,
+                  bare.total > 0 ? idle.total / bare.total : 0.0);
+    }
+    ratios.push_back(bare.total > 0 ? idle.total / bare.total : 0.0);
   }
   {
     // The floor of a hidden web view, to read the hidden line against.
@@ -164,12 +179,6 @@ int main() {
       return 1;
     }
     print_use("bare hidden", measure_tree(window.pid(), span));
-  }
-  if (filter != "none" && !filter.empty()) {
-    CpuUse gpu, cpu;
-    if (!measure_bare({gif, filter}, {}, "bare+filter", gpu)) return 1;
-    if (!measure_bare({gif, filter}, {{"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1"}}, "bare+filter, CPU painting", cpu))
-      return 1;
   }
   std::remove(gif.c_str());
   std::printf("hidden target: < 0.50 %% of one core: %s\n", hidden.total < 0.5 ? "met" : "missed");
