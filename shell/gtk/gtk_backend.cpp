@@ -138,7 +138,15 @@ class GtkBackend final : public Backend {
     auto w = std::make_unique<GtkShellWindow>(def, web_, related, options_.automation, *host_);
     GtkShellWindow& ref = *w;
     windows_.push_back(std::move(w));
-    ref.load(std::string(kLocalPrefix) + (def.url.value.starts_with("/") ? "" : "/") + def.url.value);
+    std::string uri = std::string(kLocalPrefix) + (def.url.value.starts_with("/") ? "" : "/") + def.url.value;
+    if (windows_.size() == 1) {
+      ref.load(uri);
+      wait_for_first_frame(ref);
+    } else if (firstFrameDrawn_) {
+      ref.load(uri);
+    } else {
+      ref.defer_load(uri);
+    }
     return ref;
   }
 
@@ -204,6 +212,29 @@ class GtkBackend final : public Backend {
     return PhysicalPosition{x * s, y * s};
   }
 
+  // The first window's page starts alone: the others load once it has drawn after its load (or
+  // when shown earlier), so that they do not compete with the cat's first frame. A page that never
+  // draws (a cat hidden from the start) holds them back no longer than a few seconds.
+  void wait_for_first_frame(GtkShellWindow& first) {
+    g_timeout_add_seconds(4, &GtkBackend::release_deferred, this);
+    g_signal_connect(first.view(), "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent e, gpointer self) {
+      if (e != WEBKIT_LOAD_FINISHED) return;
+      g_signal_connect_after(view, "draw", G_CALLBACK(+[](GtkWidget* v, cairo_t*, gpointer self) -> gboolean {
+        g_signal_handlers_disconnect_by_data(v, self);
+        g_idle_add_full(G_PRIORITY_LOW, &GtkBackend::release_deferred, self, nullptr);
+        return FALSE;
+      }), self);
+    }), this);
+  }
+  static gboolean release_deferred(gpointer self) {
+    auto* b = static_cast<GtkBackend*>(self);
+    if (!b->firstFrameDrawn_) {
+      b->firstFrameDrawn_ = true;
+      for (auto& w : b->windows_) w->load_deferred();
+    }
+    return G_SOURCE_REMOVE;
+  }
+
   GtkShellWindow* find(const std::string& label) {
     for (auto& w : windows_)
       if (w->label() == label && !w->destroyed()) return w.get();
@@ -261,6 +292,7 @@ class GtkBackend final : public Backend {
   std::unique_ptr<TestControl> control_;
   std::unique_ptr<SingleInstance> instance_;
   bool running_ = false;
+  bool firstFrameDrawn_ = false;
   bool quitRequested_ = false;
   int code_ = 0;
 

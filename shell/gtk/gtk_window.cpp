@@ -198,7 +198,16 @@ GtkShellWindow::~GtkShellWindow() {
   if (ucm_) g_object_unref(ucm_);
 }
 
-void GtkShellWindow::load(const std::string& uri) { webkit_web_view_load_uri(view_, uri.c_str()); }
+void GtkShellWindow::load(const std::string& uri) {
+  deferred_.clear();
+  webkit_web_view_load_uri(view_, uri.c_str());
+}
+
+void GtkShellWindow::load_deferred() {
+  if (deferred_.empty() || destroyed_) return;
+  std::string uri = std::move(deferred_);
+  load(uri);
+}
 
 void GtkShellWindow::run_in_bridge_world(const std::string& script) {
   if (destroyed_) return;
@@ -360,6 +369,7 @@ Status GtkShellWindow::set_title(const std::string& title) {
 
 Status GtkShellWindow::show() {
   if (destroyed_) return Status::failure("window destroyed");
+  load_deferred();
   gtk_widget_show(GTK_WIDGET(window_));
   // Showing a minimized window brings it back.
   if (is_minimized()) gtk_window_deiconify(window_);
@@ -374,6 +384,7 @@ Status GtkShellWindow::hide() {
 
 Status GtkShellWindow::set_focus() {
   if (destroyed_) return Status::failure("window destroyed");
+  load_deferred();
   gtk_window_present(window_);
   return {};
 }
@@ -487,6 +498,8 @@ Status GtkShellWindow::request_close() {
 
 void GtkShellWindow::eval_main_world(const std::string& script, EvalDone done) {
   if (destroyed_) return done(Result<nlohmann::json>::failure("window destroyed"));
+  // A view that has loaded nothing yet would never answer.
+  if (!deferred_.empty()) return done(Result<nlohmann::json>::failure("page not loaded yet"));
   auto* heap = new EvalDone(std::move(done));
   webkit_web_view_call_async_javascript_function(
       view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr, nullptr,

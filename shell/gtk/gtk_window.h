@@ -19,6 +19,9 @@ class GtkShellWindow final : public Window {
   ~GtkShellWindow() override;
 
   void load(const std::string& uri);
+  // Keeps the page for later: it loads on load_deferred(), or as soon as the window is shown.
+  void defer_load(const std::string& uri) { deferred_ = uri; }
+  void load_deferred();
   void run_in_bridge_world(const std::string& script);
   WebKitWebView* view() const { return view_; }
   GtkWindow* gtk() const { return window_; }
@@ -94,6 +97,7 @@ class GtkShellWindow final : public Window {
   bool ignoreCursor_ = false;
   std::vector<gint64> crashReloads_;  // monotonic times of the reloads in the last minute
   guint reloadSource_ = 0;
+  std::string deferred_;
 };
 
 // The live windows of a GTK backend, in creation order (for the test control channel).

@@ -119,34 +119,29 @@ class XFrames {
     XSetErrorHandler(old);
   }
 
-  std::vector<::Window> windows(::Window on, const char* prop) {
-    std::vector<::Window> out;
+  // A 32-bit list property of a window, as longs.
+  std::vector<unsigned long> property(::Window on, const char* prop, Atom kind) {
+    std::vector<unsigned long> out;
     Atom type;
     int format;
     unsigned long n = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(d_, on, XInternAtom(d_, prop, False), 0, 1024, False, XA_WINDOW, &type, &format, &n, &after,
+    if (XGetWindowProperty(d_, on, XInternAtom(d_, prop, False), 0, 1024, False, kind, &type, &format, &n, &after,
                            &data) == Success &&
         data && format == 32) {
-      auto* v = reinterpret_cast<::Window*>(data);
+      auto* v = reinterpret_cast<unsigned long*>(data);
       out.assign(v, v + n);
     }
     if (data) XFree(data);
     return out;
   }
-
+  std::vector<::Window> windows(::Window on, const char* prop) {
+    auto v = property(on, prop, XA_WINDOW);
+    return {v.begin(), v.end()};
+  }
   long cardinal(::Window w, const char* prop) {
-    long out = -1;
-    Atom type;
-    int format;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(d_, w, XInternAtom(d_, prop, False), 0, 1, False, XA_CARDINAL, &type, &format, &n, &after,
-                           &data) == Success &&
-        data && format == 32 && n == 1)
-      out = *reinterpret_cast<long*>(data);
-    if (data) XFree(data);
-    return out;
+    auto v = property(w, prop, XA_CARDINAL);
+    return v.size() == 1 ? static_cast<long>(v[0]) : -1;
   }
 
   Display* d_;
