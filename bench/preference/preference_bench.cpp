@@ -64,11 +64,6 @@ double ms_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 // Waits until the window at xid shows the sidebar colour 5 px in, 300 px down; -1 on time-out.
 double wait_drawn(Display* d, ::Window xid, std::chrono::steady_clock::time_point t0) {
   while (ms_since(t0) < 20000) {
