@@ -15,15 +15,6 @@
 namespace purrbox::e2e {
 namespace {
 
-int sh(const std::string& command) { return std::system(command.c_str()); }
-
-std::string read_text(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
 class AboutFeedback : public AppTest {
  protected:
   void SetUp() override {

@@ -13,8 +13,6 @@
 namespace purrbox::e2e {
 namespace {
 
-int sh(const std::string& command) { return std::system(command.c_str()); }
-
 json read_json(const std::filesystem::path& path) {
   std::ifstream f(path);
   if (!f) return json();

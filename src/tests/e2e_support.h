@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,17 @@ using nlohmann::json;
 using namespace std::chrono_literals;
 using testing::have_display;
 using testing::RunningApp;
+
+// A shell command's exit status (xdotool, xclip and the like).
+inline int sh(const std::string& command) { return std::system(command.c_str()); }
+
+// A whole file as text; empty when it cannot be read.
+inline std::string read_text(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
 
 // The colour (0xRRGGBB) the X server shows at a screen point, as composited.
 inline unsigned long screen_pixel(Display* d, int x, int y) {

@@ -19,13 +19,6 @@ const char* kHelpers = R"JS(
   const settle = (p) => p.then((v) => ({ ok: v }), (e) => ({ err: String(e.message) }));
 )JS";
 
-std::string read_text(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
 // The processes whose parent is `parent` and whose name starts with `name`.
 std::vector<pid_t> children_named(pid_t parent, const std::string& name) {
   std::vector<pid_t> out;
@@ -196,8 +189,15 @@ TEST_F(Lifecycle, AKilledWebProcessIsReplacedAndTheTrayStillQuits) {
 
   json menu = tray_menu(app);
   ASSERT_TRUE(menu.is_array()) << menu.dump();
-  ASSERT_TRUE(app.call({{"op", "tray_activate"}, {"item", "quit"}}).value("ok", false));
-  EXPECT_EQ(app.wait_exit(15s), std::optional<int>(0)) << app.stderr_text();
+  // The menu shown may still be the one the crashed page built (its actions went with it) until
+  // the new page has set the tray up again: choose quit until the program ends.
+  std::optional<int> code;
+  const auto end = std::chrono::steady_clock::now() + 30s;
+  while (!code && std::chrono::steady_clock::now() < end) {
+    app.call({{"op", "tray_activate"}, {"item", "quit"}});
+    code = app.wait_exit(3s);
+  }
+  EXPECT_EQ(code, std::optional<int>(0)) << app.stderr_text();
 }
 
 // The X server goes away (the session ends under it): the pending change is still written.

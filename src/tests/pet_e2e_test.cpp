@@ -8,13 +8,6 @@
 namespace purrbox::e2e {
 namespace {
 
-std::string read_text(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
 class PetShell : public AppTest {
  protected:
   void SetUp() override {

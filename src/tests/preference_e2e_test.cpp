@@ -14,15 +14,6 @@
 namespace purrbox::e2e {
 namespace {
 
-int sh(const std::string& command) { return std::system(command.c_str()); }
-
-std::string read_text(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
 // A plain window under every other: whether a click at a point reaches it is the X server's own
 // hit test, which honours the input shapes of the windows above.
 class ClickTarget {
