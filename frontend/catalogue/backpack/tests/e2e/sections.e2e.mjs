@@ -86,7 +86,14 @@ test('a held purchase disables every buy button and Escape; 409 keeps the dialog
   const buy = dialog.getByRole('button', { name: '购买' });
   await buy.dblclick();
   await waitFor(() => t.backend.heldRequests().length === 1, { message: 'the held purchase' });
-  for (const b of await page.locator(CARD).getByRole('button', { name: '购买' }).all()) assert.equal(await b.isDisabled(), true);
+  // The pending state is drawn a moment after the request leaves.
+  await waitFor(
+    async () => {
+      const states = await page.locator(CARD).getByRole('button', { name: '购买' }).evaluateAll((bs) => bs.map((b) => b.disabled));
+      return states.length > 0 && states.every(Boolean);
+    },
+    { message: 'every buy button disabled' },
+  );
   await page.keyboard.press('Escape');
   assert.equal(await dialog.count(), 1, 'Escape ignored while the purchase runs');
   t.backend.releaseHeld();
