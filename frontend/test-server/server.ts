@@ -156,6 +156,8 @@ export class FakeBackend {
   private rules: Array<InjectRule & { id: string; left: number }> = [];
   private held = new Map<string, Held>();
   private seq = 0;
+  // Bumped by reset: a request the last test's page sent before it closed belongs to that test.
+  private generation = 0;
   private timer: ReturnType<typeof setInterval> | undefined;
   private readonly pictures = new Map<string, Buffer>();
 
@@ -178,6 +180,7 @@ export class FakeBackend {
     this.rules = [];
     this.releaseHeld();
     this.requestLog.length = 0;
+    this.generation += 1;
   }
 
   seed(spec: SeedSpec): { users: Record<string, string>; cats: string[]; tasks: string[] } {
@@ -382,7 +385,12 @@ export class FakeBackend {
   }
 
   private async handleApi(req: IncomingMessage, res: ServerResponse, method: string, url: URL): Promise<void> {
+    const generation = this.generation;
     const { body, tooLarge } = await readBody(req);
+    if (generation !== this.generation) {
+      res.destroy();
+      return;
+    }
     const match = matchRoute(method, url.pathname);
     const operation = match.kind === 'route' ? match.route.operation : null;
     const query: Record<string, string[]> = {};
