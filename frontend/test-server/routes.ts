@@ -614,7 +614,7 @@ const usersRoutes: Route[] = [
       if (typeof email === 'string') {
         const clean = emailField(email);
         emailTaken(ctx.world, clean, user);
-        user.email = clean.toLowerCase();
+        ctx.world.setEmail(user, clean);
       }
       if (fullName !== undefined) {
         if (fullName !== null && fullName.length > 255) throw validationError(['body', 'full_name'], 'String should have at most 255 characters', 'string_too_long');
@@ -689,7 +689,7 @@ const usersRoutes: Route[] = [
       if (typeof email === 'string') {
         const clean = emailField(email);
         emailTaken(ctx.world, clean, user);
-        user.email = clean.toLowerCase();
+        ctx.world.setEmail(user, clean);
       }
       if (fullName !== undefined) user.full_name = fullName;
       if (typeof password === 'string') ctx.world.setPassword(user, passwordField(password, 'password'));

@@ -1,5 +1,5 @@
 // The fake back end's state: accounts, tokens, cats, credits, tasks and support requests.
-import { createHash, randomBytes, randomUUID, timingSafeEqual } from 'node:crypto';
+import { hash, randomBytes, randomUUID, timingSafeEqual } from 'node:crypto';
 
 export const BUILT_IN_CAT_IDS = ['00000000-0000-0000-0000-000000000001', '00000000-0000-0000-0000-000000000002'] as const;
 
@@ -132,12 +132,17 @@ export const isUuid = (text: string): boolean => UUID.test(text);
 
 export const EMAIL = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
 
+// From randomUUID, which draws its randomness in batches: thousands of seeded users stay quick.
+const newSalt = (): string => randomUUID().replace(/-/g, '').slice(0, 16);
+
 function hashPassword(password: string, salt: string): string {
-  return createHash('sha256').update(salt).update('\0').update(password).digest('hex');
+  return hash('sha256', `${salt}\0${password}`);
 }
 
 export class World {
   users = new Map<string, UserRec>();
+  /** Lower-case e-mail → user; kept by addUser, setEmail and deleteUser (seeding thousands stays linear). */
+  private usersByEmail = new Map<string, UserRec>();
   tokens = new Map<string, { user_id: string; revoked: boolean }>();
   cats = new Map<string, CatRec>();
   /** user id → cat ids, most recently added first. */
@@ -184,7 +189,7 @@ export class World {
   }): UserRec {
     const email = input.email.trim().toLowerCase();
     if (this.findUserByEmail(email)) throw codeError(400, 'EMAIL_ALREADY_EXISTS');
-    const salt = randomBytes(8).toString('hex');
+    const salt = newSalt();
     const user: UserRec = {
       id: input.id ?? randomUUID(),
       email,
@@ -198,6 +203,7 @@ export class World {
       created_at: this.now(),
     };
     this.users.set(user.id, user);
+    this.usersByEmail.set(email, user);
     this.backpacks.set(user.id, []);
     const credits = input.credits ?? this.prices.signup_bonus;
     if (credits !== 0) this.book(user, credits, 'signup_bonus');
@@ -205,7 +211,7 @@ export class World {
   }
 
   setPassword(user: UserRec, password: string): void {
-    user.salt = randomBytes(8).toString('hex');
+    user.salt = newSalt();
     user.passwordHash = hashPassword(password, user.salt);
   }
 
@@ -216,13 +222,18 @@ export class World {
   }
 
   findUserByEmail(email: string): UserRec | undefined {
-    const wanted = email.trim().toLowerCase();
-    for (const user of this.users.values()) if (user.email === wanted) return user;
-    return undefined;
+    return this.usersByEmail.get(email.trim().toLowerCase());
+  }
+
+  setEmail(user: UserRec, email: string): void {
+    if (this.usersByEmail.get(user.email) === user) this.usersByEmail.delete(user.email);
+    user.email = email.trim().toLowerCase();
+    this.usersByEmail.set(user.email, user);
   }
 
   deleteUser(user: UserRec): void {
     this.users.delete(user.id);
+    if (this.usersByEmail.get(user.email) === user) this.usersByEmail.delete(user.email);
     this.backpacks.delete(user.id);
     this.mainCats.delete(user.id);
     for (const [token, entry] of this.tokens) if (entry.user_id === user.id) this.tokens.delete(token);

@@ -182,6 +182,26 @@ describe('control API', () => {
     expect((await CatsService.listDefaultCats()).count).toBe(2);
     expect((await control('GET', '/state')).users).toEqual([]);
   });
+
+  it('finds accounts by their current address after changes and deletions', async () => {
+    await UsersService.updateUserMe({ requestBody: { email: 'Alice.New@purrbox.test' } });
+    token = backend.login(users.admin.email);
+    await UsersService.updateUser({ userId: users.bob.id, requestBody: { email: 'bob2@purrbox.test' } });
+    await UsersService.deleteUser({ userId: users.carol.id });
+    // [address, whose account it now is]
+    const cases: Array<[string, string | undefined]> = [
+      ['alice.new@purrbox.test', users.alice.id],
+      [' ALICE.NEW@purrbox.test ', users.alice.id],
+      [users.alice.email, undefined],
+      ['bob2@purrbox.test', users.bob.id],
+      [users.bob.email, undefined],
+      [users.carol.email, undefined],
+    ];
+    for (const [email, id] of cases) expect(backend.world.findUserByEmail(email)?.id, email).toBe(id);
+    // Freed addresses can be taken again; a held one cannot.
+    await UsersService.createUser({ requestBody: { email: users.alice.email, password: 'password123' } });
+    expect(await failure(UsersService.createUser({ requestBody: { email: 'bob2@purrbox.test', password: 'password123' } }))).toMatchObject({ status: 409 });
+  });
 });
 
 describe('serving', () => {
