@@ -24,6 +24,8 @@ export interface InjectRule {
   operation?: string;
   method?: string;
   path?: string;
+  /** Also the query string as sent ("?skip=100&limit=100"): one page of a list. */
+  search?: string;
   /** How many requests it answers; 0 means every one until cleared. Default 1. */
   times?: number;
   status?: number;
@@ -368,11 +370,12 @@ export class FakeBackend {
     res.end(text);
   }
 
-  private takeRule(method: string, path: string, template: string | undefined, operation: string | null) {
+  private takeRule(method: string, path: string, search: string, template: string | undefined, operation: string | null) {
     const index = this.rules.findIndex((rule) => {
       if (rule.operation && rule.operation !== operation) return false;
       if (rule.method && rule.method.toUpperCase() !== method) return false;
       if (rule.path && rule.path !== path && rule.path !== template) return false;
+      if (rule.search !== undefined && rule.search !== search) return false;
       return Boolean(rule.operation || rule.path);
     });
     if (index === -1) return undefined;
@@ -412,7 +415,7 @@ export class FakeBackend {
     };
     this.requestLog.push(entry);
 
-    const rule = this.takeRule(method, url.pathname, match.kind === 'route' ? match.route.template : undefined, operation);
+    const rule = this.takeRule(method, url.pathname, url.search, match.kind === 'route' ? match.route.template : undefined, operation);
     if (rule) {
       entry.injected = rule.id;
       if (rule.delayMs) await sleep(rule.delayMs);

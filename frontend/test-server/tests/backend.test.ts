@@ -124,6 +124,13 @@ describe('control API', () => {
     expect(await order()).toBeUndefined();
   });
 
+  it('matches one page of a list by its query string', async () => {
+    backend.inject({ operation: 'listMyCats', search: '?skip=8&limit=8', status: 500, times: 0 });
+    expect(await failure(CatsService.listMyCats({ skip: 0, limit: 8 }))).toBeUndefined();
+    expect(await failure(CatsService.listMyCats({ skip: 8, limit: 8 }))).toMatchObject({ status: 500 });
+    expect(await failure(CatsService.listMyCats({ skip: 8, limit: 8 }))).toMatchObject({ status: 500 });
+  });
+
   it('delays, holds and drops answers', async () => {
     backend.inject({ operation: 'getAppVersion', delayMs: 150 });
     const started = Date.now();
