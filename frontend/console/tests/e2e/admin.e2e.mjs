@@ -123,6 +123,109 @@ test('add, edit without a password, delete: one request each, with the right bod
   await waitFor(async () => (await page.locator('tbody td', { hasText: 'carol@purrbox.test' }).count()) === 0, { message: 'row gone' });
 }, { timeout: 90000 });
 
+// What has the focus, as a user would name it.
+const focused = (page) =>
+  page.evaluate(() => {
+    const el = document.activeElement;
+    return el?.getAttribute('aria-label') || el?.getAttribute('placeholder') || el?.labels?.[0]?.textContent.trim() || el?.textContent?.trim() || el?.tagName;
+  });
+const focusIs = (page, name, what) => waitFor(async () => (await focused(page)) === name, { message: `${what}: focus on "${name}"` });
+
+/** Tabs from where the focus is until it comes back; answers the names met, checking each is inside `dialog`. */
+async function tabCycle(page, dialog, key = 'Tab') {
+  const start = await dialog.evaluate((d) => (document.activeElement.dataset.cycleStart = '1') && d.contains(document.activeElement));
+  assert.ok(start, 'focus starts inside the dialog');
+  const names = [];
+  for (let i = 0; i < 30; i += 1) {
+    await page.keyboard.press(key);
+    const [inside, back] = await dialog.evaluate((d) => [d.contains(document.activeElement), document.activeElement.dataset.cycleStart === '1']);
+    assert.ok(inside, `${key} ${i + 1}: focus left the dialog for "${await focused(page)}"`);
+    if (back) return names;
+    names.push(await focused(page));
+  }
+  throw new Error(`${key} never came back to where it started: ${names}`);
+}
+
+test('by keyboard: dialogs keep the focus, the row menu opens its dialogs, the rows-per-page select chooses', async (t) => {
+  seedUsers(t, 31 - t.backend.world.users.size);
+  const page = await openAdmin(t);
+  await waitFor(async () => /of\s*31\s*entries/.test(await barText(page)), { message: '31 entries' });
+
+  // "Add User": Tab and Shift+Tab go round inside; Esc closes and gives the focus back.
+  await page.getByRole('button', { name: 'Add User' }).focus();
+  await page.keyboard.press('Enter');
+  const add = page.getByRole('dialog', { name: 'Add User' });
+  await add.waitFor();
+  await focusIs(page, 'Email', 'add dialog opened');
+  const forward = await tabCycle(page, add);
+  for (const name of ['Full name', 'Password', 'Is superuser?', 'Is active?', 'Cancel', 'Save', 'Close']) assert.ok(forward.includes(name), `Tab reaches "${name}": ${forward}`);
+  const backward = await tabCycle(page, add, 'Shift+Tab');
+  assert.deepEqual(backward, [...forward].reverse(), 'Shift+Tab goes the same round backwards');
+  await page.keyboard.press('Escape');
+  await waitFor(async () => (await add.count()) === 0, { message: 'add dialog closed by Esc' });
+  await focusIs(page, 'Add User', 'add dialog closed');
+
+  // The row menu: Enter opens on its first item, arrows move, Enter opens the dialog above it.
+  const bobRow = page.locator('tbody tr', { hasText: 'bob@purrbox.test' });
+  await waitFor(async () => (await bobRow.getByTestId('user-actions').count()) === 1, { message: "bob's actions" });
+  await bobRow.getByTestId('user-actions').focus();
+  await page.keyboard.press('Enter');
+  await page.getByRole('menu').waitFor();
+  await focusIs(page, 'Edit User', 'menu opened');
+  await page.keyboard.press('ArrowDown');
+  await focusIs(page, 'Delete User', 'down');
+  await page.keyboard.press('ArrowUp');
+  await focusIs(page, 'Edit User', 'up');
+  await page.keyboard.press('Enter');
+  const edit = page.getByRole('dialog', { name: 'Edit User' });
+  await edit.waitFor();
+  assert.equal(await edit.getByPlaceholder('Email').inputValue(), 'bob@purrbox.test');
+  await tabCycle(page, edit);
+  await page.keyboard.press('Escape');
+  await waitFor(async () => (await edit.count()) === 0, { message: 'edit dialog closed by Esc' });
+  await focusIs(page, 'Edit User', 'edit dialog closed: back on its menu item');
+  await page.keyboard.press('Escape');
+  await waitFor(async () => (await page.getByRole('menu').count()) === 0, { message: 'menu closed by Esc' });
+  await focusIs(page, 'Actions', 'menu closed');
+
+  // Delete by keyboard alone: the user goes, menu and dialog close.
+  await page.keyboard.press('Enter');
+  await focusIs(page, 'Edit User', 'menu opened again');
+  await page.keyboard.press('ArrowDown');
+  await focusIs(page, 'Delete User', 'down again');
+  await page.keyboard.press('Enter');
+  const remove = page.getByRole('dialog', { name: 'Delete User' });
+  await remove.waitFor();
+  for (let i = 0; i < 5 && (await focused(page)) !== 'Delete'; i += 1) await page.keyboard.press('Tab');
+  await focusIs(page, 'Delete', 'the delete button reached');
+  await page.keyboard.press('Enter');
+  await waitFor(async () => (await toastTexts(page)).includes('The user was deleted successfully'), { message: 'deleted' });
+  await waitFor(async () => (await page.getByRole('menu').count()) === 0 && (await page.getByRole('dialog').count()) === 0, { message: 'menu and dialog closed' });
+  await waitFor(async () => /of\s*30\s*entries/.test(await barText(page)), { message: '30 entries' });
+
+  // Rows per page: Enter opens on the chosen size, arrows move, Enter chooses; Esc keeps the size.
+  const select = page.getByRole('combobox', { name: 'Rows per page' });
+  await select.focus();
+  await page.keyboard.press('Enter');
+  await page.getByRole('listbox').waitFor();
+  await focusIs(page, '10', 'the list opens on the chosen size');
+  await page.keyboard.press('ArrowDown');
+  await focusIs(page, '25', 'down');
+  await page.keyboard.press('Enter');
+  await waitFor(async () => /Showing\s*1\s*to\s*25\s*of\s*30[\s\S]*Page 1 of 2/.test(await barText(page)), { message: '25 rows a page' });
+  await focusIs(page, 'Rows per page', 'back on the select');
+  await page.keyboard.press('ArrowDown');
+  await page.getByRole('listbox').waitFor();
+  await focusIs(page, '25', 'opens on the new size');
+  await page.keyboard.press('ArrowUp');
+  await focusIs(page, '10', 'up');
+  await page.keyboard.press('Escape');
+  await waitFor(async () => (await page.getByRole('listbox').count()) === 0, { message: 'list closed by Esc' });
+  assert.match(await barText(page), /Page 1 of 2/);
+  assert.equal(await select.innerText(), '25');
+  await focusIs(page, 'Rows per page', 'Esc gives the focus back');
+}, { timeout: 120000 });
+
 test('a failed list shows the error page; alice on "/admin" lands on "/" without a list request', async (t) => {
   t.backend.inject({ method: 'GET', path: USERS, status: 500, detail: 'boom', times: 20 });
   const page = await t.browserPage({ storage: { access_token: t.backend.login(t.fixtures.users.admin.email) } });
