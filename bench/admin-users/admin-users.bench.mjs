@@ -4,7 +4,7 @@
 import { appendFileSync } from 'node:fs';
 import { test, waitFor } from '../../frontend/tests/e2e/harness.mjs';
 
-const ROUNDS = Number(process.env.ADMIN_BENCH_ROUNDS ?? 7);
+const ROUNDS = Number(process.env.ADMIN_BENCH_ROUNDS ?? 9);
 const STEPS = Number(process.env.ADMIN_BENCH_STEPS ?? 3);
 const SIZES = [100, 10000];
 const lines = [];
