@@ -6,6 +6,7 @@ import { test, waitFor } from '../../frontend/tests/e2e/harness.mjs';
 
 const ROUNDS = Number(process.env.ADMIN_BENCH_ROUNDS ?? 9);
 const STEPS = Number(process.env.ADMIN_BENCH_STEPS ?? 3);
+const WARM_STEPS = 3;
 const SIZES = [100, 10000];
 const lines = [];
 const say = (line) => {
@@ -104,9 +105,10 @@ test('user list: 10,000 accounts against 100', async (t) => {
       const firstPage = await page.evaluate(() => window.__firstPageAt);
       await waitFor(() => page.evaluate(() => window.__wholeListAt !== undefined), { timeout: 120000, message: `all ${size} loaded` });
       const wholeList = await page.evaluate(() => window.__wholeListAt);
-      // The first step after a load runs on code the page has not warmed yet, for both sizes.
+      // The first steps after a load run on code the page has not warmed yet (the long list's
+      // load has run the table's code a hundred times over): not counted, for both sizes.
       const steps = [];
-      for (let step = 0; step <= STEPS; step += 1) {
+      for (let step = 0; step < WARM_STEPS + STEPS; step += 1) {
         steps.push(await page.evaluate(pagingStep, { pages10: Math.ceil(size / 10), pages50: Math.ceil(size / 50) }).catch((error) => {
           throw new Error(`${size}: ${error.message}`);
         }));
@@ -114,7 +116,7 @@ test('user list: 10,000 accounts against 100', async (t) => {
       if (round === 0) continue;
       open[size].push(firstPage);
       whole[size].push(wholeList);
-      paging[size].push(...steps.slice(1));
+      paging[size].push(...steps.slice(WARM_STEPS));
     }
     if (round === 0) continue;
     say(`round ${round}: open ${SIZES.map((s) => `${s}: ${open[s].at(-1).toFixed(0)} ms`).join(', ')}; paging ${SIZES.map((s) => `${s}: ${median(paging[s].slice(-STEPS)).toFixed(1)} ms`).join(', ')}`);
