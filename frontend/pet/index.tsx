@@ -1,7 +1,7 @@
 // Route module of "/" (the desktop cat page in window "main"), loaded as a chunk of its own.
 
 import { useEffect } from 'react';
-import { initTray } from './tray';
+import { followSecondStart, initTray } from './tray';
 import { DesktopCatPage } from './cat-page/DesktopCatPage';
 
 function DesktopCatRoute() {
@@ -10,6 +10,16 @@ function DesktopCatRoute() {
     document.body.classList.remove('preference-window');
     // Not awaited: a failed set-up has logged itself, and the next page start tries again.
     void initTray();
+    let stop: (() => void) | undefined;
+    let alive = true;
+    followSecondStart().then(
+      (unlisten) => (alive ? (stop = unlisten) : unlisten()),
+      () => {},
+    );
+    return () => {
+      alive = false;
+      stop?.();
+    };
   }, []);
   return <DesktopCatPage />;
 }

@@ -23,6 +23,8 @@ import { petWindowSide, type PetPosition, type PetSettings } from './settings';
 
 export { mainWindowLabel, preferenceWindowLabel };
 export const openFeedbackEvent = 'purrbox-open-feedback';
+/** Sent by the shell to window "main" once a second start has shown it. */
+export const startedAgainEvent = 'purrbox-started-again';
 
 export function currentWindowLabel(): string {
   return currentLabel() ?? mainWindowLabel;

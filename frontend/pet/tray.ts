@@ -12,6 +12,7 @@ import {
   Window,
   defaultWindowIcon,
   isInShell,
+  listen,
   resolveResource,
   type MenuItemLike,
 } from '@/shell';
@@ -28,6 +29,7 @@ import {
   currentWindowLabel,
   openPreferenceWindow,
   quitApp,
+  startedAgainEvent,
   readAppName,
   readAppVersion,
   setPetWindowVisible,
@@ -314,6 +316,15 @@ export function scheduleTrayRefresh(): void {
       await applyTrayVisibility(getPetSettings().trayVisible);
     })();
   }, 50);
+}
+
+/** A second start has shown the cat: the settings and the tray's "隐藏猫咪" follow. */
+export async function followSecondStart(): Promise<() => void> {
+  if (!isInShell()) return () => {};
+  const stop = await listen(startedAgainEvent, () => {
+    if (!getPetSettings().visible) void chooseSettings({ visible: true });
+  });
+  return () => void stop().catch(() => {});
 }
 
 export function initTray(): Promise<void> {

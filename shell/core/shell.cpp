@@ -190,9 +190,11 @@ void Shell::display_lost() {
 void Shell::started_again() {
   // The first configured window is the one the user knows the program by.
   if (windows_.empty()) return;
-  Window* w = windows_.front().second;
+  const auto& [label, w] = windows_.front();
   (void)w->show();
   (void)w->set_focus();
+  // Its page keeps what it shows in the settings: it hears of the show to record it.
+  emit_to(EventTarget{EventTarget::Kind::AnyLabel, label}, "purrbox-started-again", Json::object());
 }
 
 Plugin* Shell::find_plugin(std::string_view name) const {

@@ -83,6 +83,24 @@ class Lifecycle : public ::testing::Test {
     json j = json::parse(read_text(config_ / "com.purrbox.desktop" / "pet-settings.json"), nullptr, false);
     return j.is_discarded() ? json() : j;
   }
+  bool wait_stored_visible(bool visible, std::chrono::milliseconds timeout = 15s) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    do {
+      json s = stored();
+      if (s.is_object() && s.contains("settings") && s["settings"].value("visible", !visible) == visible) return true;
+      std::this_thread::sleep_for(100ms);
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+  }
+  bool wait_toggle_text(RunningApp& app, const std::string& text, std::chrono::milliseconds timeout = 15s) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    do {
+      for (const json& e : tray_menu(app))
+        if (e.value("id", "") == "toggle-visible" && e.value("text", "") == text) return true;
+      std::this_thread::sleep_for(100ms);
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+  }
   bool wait_cat(RunningApp& app, std::chrono::milliseconds timeout) {
     return app.wait_true("main", R"JS(
       const img = document.querySelector('[data-testid="desktop-cat-page"] img');
@@ -149,9 +167,12 @@ TEST_F(Lifecycle, ASecondStartShowsTheRunningCatAndEndsWithZero) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RunningApp& first = start_ready(c.env);
-    set_pending(first, "before", "first");
-    ASSERT_EQ(first.call({{"op", "hide"}, {"label", "main"}}).value("ok", false), true);
+    // Hidden as a user hides it, so the settings say so too.
+    ASSERT_TRUE(tray_menu(first).is_array());
+    first.call({{"op", "tray_activate"}, {"item", "toggle-visible"}});
     first.wait_window("main", [](const json& w) { return !w.value("visible", true); });
+    ASSERT_TRUE(wait_stored_visible(false)) << stored().dump();
+    set_pending(first, "before", "first");
 
     RunningApp& second = start(c.env, /*control=*/false);
     EXPECT_EQ(second.wait_exit(30s), std::optional<int>(0)) << second.stderr_text();
@@ -159,6 +180,9 @@ TEST_F(Lifecycle, ASecondStartShowsTheRunningCatAndEndsWithZero) {
     EXPECT_TRUE(w.value("visible", false)) << "the running cat was not shown: " << w.dump();
     ASSERT_TRUE(first.alive());
     EXPECT_EQ(first.labels(), (std::vector<std::string>{"main", "preference"}));
+    // The next start shows it too, and the tray offers to hide it.
+    EXPECT_TRUE(wait_stored_visible(true)) << stored().dump();
+    EXPECT_TRUE(wait_toggle_text(first, "隐藏猫咪")) << tray_menu(first).dump();
 
     set_pending(first, "after", "second");
     first.call({{"op", "exit"}, {"code", 0}});
