@@ -3,10 +3,10 @@
 // Each only opens: an open dialog stays open with its text.
 
 import { useEffect, useRef } from 'react';
-import { isInShell } from '@/shell';
-import { listen } from '@/shell/event';
+import { isInShell, listen } from '@/shell';
+import { openFeedbackEvent } from '@/pet/petWindow';
 
-export const openFeedbackEvent = 'purrbox-open-feedback';
+export { openFeedbackEvent };
 
 export function feedbackAsked(search: string): boolean {
   return new URLSearchParams(search).get('feedback') === '1';
