@@ -77,7 +77,7 @@ test('log-in failures: the server\'s text, or the generic one; nothing stored, f
     [null, alice.email, 'wrong-password', '邮箱或密码错误'],
     [null, bob.email, bob.password, '账号未激活'],
     [{ status: 500, body: 'upstream broke', contentType: 'text/plain' }, alice.email, alice.password, GENERIC],
-    [{ drop: true, times: 2 }, alice.email, alice.password, GENERIC],
+    [{ drop: true, times: 0 }, alice.email, alice.password, GENERIC],
     [{ status: 200, body: { token_type: 'bearer' } }, alice.email, alice.password, GENERIC],
     [{ status: 200, body: { access_token: '', token_type: 'bearer' } }, alice.email, alice.password, GENERIC],
     [{ status: 200, body: { access_token: 42 } }, alice.email, alice.password, GENERIC],
@@ -138,7 +138,7 @@ test('application failures: a taken address, a broken server; the field keeps it
   const CASES = [
     [null, t.fixtures.users.alice.email, '该邮箱已被注册'],
     [{ status: 500, body: '<html>oops</html>', contentType: 'text/html' }, 'new@example.test', GENERIC],
-    [{ drop: true, times: 2 }, 'new@example.test', GENERIC],
+    [{ drop: true, times: 0 }, 'new@example.test', GENERIC],
   ];
   for (const [rule, email, text] of CASES) {
     t.backend.clearInjections();
@@ -148,6 +148,7 @@ test('application failures: a taken address, a broken server; the field keeps it
     await waitFor(async () => (await toastTexts(page)).includes(text), { message: `toast "${text}"` });
     assert.equal(await input.inputValue(), email);
   }
+  t.backend.clearInjections();
   const before = requestsTo(t, APPLY).length;
   await input.fill('a@b');
   await page.getByRole('button', { name: '提交申请' }).click();

@@ -45,11 +45,11 @@ test('recovery failures: unknown address, broken server; the field keeps its tex
   const page = await t.browserPage();
   await page.goto(t.url('/recover-password'));
   const input = page.getByTestId('email-input');
-  // A dropped connection on a reused socket is retried once by the browser itself: both drop.
+  // The browser sends a request again when a reused connection drops: every try drops until cleared.
   const CASES = [
     [null, 'nobody@purrbox.test', '用户不存在'],
     [{ status: 500, body: 'no', contentType: 'text/plain' }, 'alice@purrbox.test', '出错了，请稍后重试'],
-    [{ drop: true, times: 2 }, 'alice@purrbox.test', '出错了，请稍后重试'],
+    [{ drop: true, times: 0 }, 'alice@purrbox.test', '出错了，请稍后重试'],
   ];
   for (const [rule, email, text] of CASES) {
     t.backend.clearInjections();

@@ -22,8 +22,8 @@ test('sending: the exact body, or the toast that refuses it; texts kept on a ref
     { message: '  第一行\n第二行  ', contact: '   ', body: { content: '第一行\n第二行', contact_email: null } },
     { message: 'hi', contact: ' me@cat.app ', body: { content: 'hi', contact_email: 'me@cat.app' } },
     { message: 'refused', contact: '', refuse: { status: 422, detail: [{ loc: ['body', 'content'], msg: 'content too long', type: 'value_error' }] }, toast: 'content too long' },
-    // Chromium sends a request again once when a reused connection drops: drop both.
-    { message: 'offline', contact: '', refuse: { drop: true, times: 2 }, toast: '出错了，请稍后重试' },
+    // Chromium sends a request again when a reused connection drops: every try drops until cleared.
+    { message: 'offline', contact: '', refuse: { drop: true, times: 0 }, toast: '出错了，请稍后重试' },
   ];
   for (const c of cases) {
     const dialog = await openFromBanner(page);
