@@ -47,12 +47,17 @@ class ClickTarget {
 };
 
 // Finds an element of the preference page: a nav button by its text, a row's control by its
-// label, an option of the open list by its text, or any selector.
+// label, an option of the open list by its text, a cat card's button ("cat id|text"), a button
+// of the open dialog, or any selector.
 const char* kFind = R"JS(
   const find = (kind, text) => {
     if (kind === 'nav') return [...document.querySelectorAll('nav button')].find((b) => b.textContent.trim() === text);
     if (kind === 'option') return [...document.querySelectorAll('[role="option"]')].find((o) => o.textContent.trim() === text);
     if (kind === 'css') return document.querySelector(text);
+    if (kind === 'card' || kind === 'dialog') {
+      const [scope, label] = kind === 'card' ? [`[data-cat-id="${text.split('|')[0]}"]`, text.split('|')[1]] : ['[role="dialog"]', text];
+      return [...document.querySelectorAll(`${scope} button`)].find((b) => b.textContent.trim() === label);
+    }
     const label = [...document.querySelectorAll('main section [id]')].find((e) => e.textContent === text);
     return label && document.querySelector(`[aria-labelledby="${CSS.escape(label.id)}"]`);
   };
@@ -277,6 +282,105 @@ TEST_F(PreferenceShell, ADragOnTheSidebarMovesTheWindowAndItsButtonsStillSwitch)
   click("nav", "关于");
   EXPECT_TRUE(wait_page("preference", R"JS(
     return [...document.querySelectorAll('nav button')].find((b) => b.getAttribute('aria-current') === 'page')?.textContent.trim() === '关于';)JS"));
+}
+
+
+// The fake back end's test world: Alice's cats, their looks, and a point of the cat window where
+// every frame of their walks shows the body's colour (snow, the built-in default, is near white).
+const char* kCocoa = "20000000-0000-4000-8000-000000000003";   // walk and cute, tabby
+const char* kPudding = "20000000-0000-4000-8000-000000000002";  // still only, calico
+constexpr int kFurX = 135, kFurY = 110;
+constexpr unsigned long kTabbyFur = 0xb07d55, kCalicoPatch = 0xe8913a;
+
+bool near_colour(unsigned long a, unsigned long b) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff)) > 8) return false;
+  return true;
+}
+
+// A cat put on the desktop from the backpack changes the real cat window: its picture element
+// shows the cat's walk, loaded, the X server shows its fur, and the store file names it. A walk
+// ordered for the desktop arrives there after the preference window was closed.
+TEST_F(PreferenceShell, BackpackPutsCatsOnTheRealDesktop) {
+  start();
+  const std::string control = "http://127.0.0.1:" + std::to_string(testing::kAppServerPort) + "/__control";
+  // Logged in as Alice with the fake's token; the page reads it when it loads.
+  json token = run("preference", "const answer = await fetch(" + json(control + "/login").dump() + R"JS(, {
+      method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ email: 'alice@purrbox.test' }) });
+    return (await answer.json()).access_token;)JS");
+  ASSERT_TRUE(token.is_string()) << token.dump();
+  run("preference", "localStorage.setItem('access_token', " + token.dump() +
+                        "); window.__beforeReload = true; setTimeout(() => location.reload(), 0); return true;");
+  ASSERT_TRUE(wait_page("preference", "return window.__beforeReload === undefined && document.readyState === 'complete'"));
+  ASSERT_TRUE(app_->wait_pages());
+  open_preferences();
+  click("nav", "背包列表");
+  const std::string cocoa_button = std::string(kCocoa) + "|桌面显示";
+  ASSERT_TRUE(wait_page("preference", std::string(kFind) + "return !!find('card', " + json(cocoa_button).dump() + ")", 30s))
+      << run("preference", "return document.body.innerText.slice(0, 600)");
+
+  // Shows the walk of `cat`, loaded, in window "main".
+  auto walk_shown = [&](const std::string& cat) {
+    return wait_page("main", "const img = document.querySelector('[data-testid=\"desktop-cat-page\"] img');"
+                             " return !!img && img.src.includes(" + json("/cats/" + cat + "/walk.gif").dump() +
+                             ") && img.complete && img.naturalWidth > 0;", 60s);
+  };
+  auto main_src = [&] {
+    return run("main", "return document.querySelector('[data-testid=\"desktop-cat-page\"] img')?.src ?? null");
+  };
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  // The colour at the fur point of the cat window, once it is `colour` (or the last one seen).
+  auto fur = [&](unsigned long colour) {
+    json m = app_->window("main");
+    unsigned long p = ~0UL;
+    for (int i = 0; i < 100; ++i) {
+      p = screen_pixel(d, m.value("x", 0) + kFurX, m.value("y", 0) + kFurY);
+      if (near_colour(p, colour)) break;
+      std::this_thread::sleep_for(100ms);
+    }
+    return p;
+  };
+  auto stored_cat = [&](const std::string& cat) {
+    json stored;
+    for (int i = 0; i < 100; ++i) {
+      stored = json::parse(read_text(store_file()), nullptr, false);
+      if (stored.is_object() && stored["settings"].value("desktopCatId", "") == cat) break;
+      std::this_thread::sleep_for(100ms);
+    }
+    return stored.is_object() ? stored["settings"].value("desktopCatId", "") : read_text(store_file());
+  };
+
+  // A cat with a walk: straight onto the desktop.
+  click("card", cocoa_button);
+  EXPECT_TRUE(walk_shown(kCocoa)) << main_src();
+  EXPECT_TRUE(near_colour(fur(kTabbyFur), kTabbyFur)) << std::hex << fur(kTabbyFur);
+  EXPECT_EQ(stored_cat(kCocoa), kCocoa);
+  sh("mkdir -p /tmp/purrbox-e2e-shots && import -window root /tmp/purrbox-e2e-shots/backpack-desktop-cat.png 2>/dev/null");
+
+  // An own cat with a still only: its walk is ordered for the desktop, then the window closed.
+  click("card", std::string(kPudding) + "|桌面显示");
+  ASSERT_TRUE(wait_page("preference", std::string(kFind) + "return !!find('dialog', '确认支付')"))
+      << run("preference", "return document.body.innerText.slice(0, 600)");
+  click("dialog", "确认支付");
+  ASSERT_TRUE(wait_page("preference", "return !!document.querySelector('[data-cat-id=\"" + std::string(kPudding) +
+                                          "\"] [data-testid=\"cat-task\"]')", 20s))
+      << run("preference", "return document.body.innerText.slice(0, 600)");
+  ASSERT_TRUE(app_->call({{"op", "close"}, {"label", "preference"}}).value("ok", false));
+  json closed = app_->wait_window("preference", [](const json& x) { return !x.value("mapped", true); }, 10s);
+  ASSERT_FALSE(closed.value("mapped", true)) << closed.dump();
+  EXPECT_NE(main_src().dump().find(kCocoa), std::string::npos) << "nothing changes before the walk is there";
+
+  json advanced = run("main", "const answer = await fetch(" + json(control + "/tasks/advance").dump() + R"JS(, {
+      method: 'POST', headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ cat_id: ')JS" + std::string(kPudding) + R"JS(', toEnd: true }) });
+    return answer.status;)JS");
+  ASSERT_EQ(advanced, json(200)) << advanced.dump();
+  EXPECT_TRUE(walk_shown(kPudding)) << main_src();
+  EXPECT_TRUE(near_colour(fur(kCalicoPatch), kCalicoPatch)) << std::hex << fur(kCalicoPatch);
+  EXPECT_EQ(stored_cat(kPudding), kPudding);
+  EXPECT_FALSE(app_->window("preference").value("mapped", true)) << "the window stays closed";
+  XCloseDisplay(d);
 }
 
 }  // namespace
