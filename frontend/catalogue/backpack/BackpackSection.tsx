@@ -1,7 +1,7 @@
 // The backpack: the default public cats and the user's own, to create, rename, put on the
 // desktop and unlock the cute animation.
 
-import { useCallback } from 'react';
+import { memo, useCallback } from 'react';
 import { Button } from '@/kit';
 import type { Cat } from '@/core/api';
 import { translate } from '@/core/i18n';
@@ -9,8 +9,14 @@ import { showErrorToast } from '@/core/toast';
 import type { Catalogue } from '../data';
 import type { CatDialogs } from '../dialogs/useCatDialogs';
 import { useSingleFlight } from '../dialogs/useSingleFlight';
-import { BackpackCard } from './BackpackCard';
+import { BackpackCard, type BackpackCardProps } from './BackpackCard';
 import { CatListView } from './CatListView';
+import { useCatTask, useCatTaskStore, type CatTaskStore } from './taskStore';
+
+/** A card of the list: reads its own task, so a poll answer redraws only the cards it changed. */
+const ListedBackpackCard = memo(function ListedBackpackCard({ tasks, ...props }: Omit<BackpackCardProps, 'task'> & { tasks: CatTaskStore }) {
+  return <BackpackCard {...props} task={useCatTask(tasks, props.cat.id)} />;
+});
 
 export interface BackpackSectionProps {
   lang: string;
@@ -34,6 +40,33 @@ export function BackpackSection({ lang, catalogue, dialogs, desktopCatId, onLogi
     [openDesktopGif, run],
   );
 
+  const tasks = useCatTaskStore(latestTaskByCat);
+  const setDesktopPending = setDesktopCatMutation.isPending;
+  const animatePending = animateCatMutation.isPending;
+  const desktopDialogCat = dialogs.desktopGif?.id;
+  const unlockDialogCat = dialogs.unlock?.cat.id;
+  const { openGallery, openRename, openUnlock } = dialogs;
+  const renderCard = useCallback(
+    (cat: Cat) => (
+      <ListedBackpackCard
+        key={cat.id}
+        cat={cat}
+        lang={lang}
+        tasks={tasks}
+        onDesktop={desktopCatId === cat.id}
+        setDesktopPending={setDesktopPending}
+        animatePending={animatePending}
+        desktopDialogHere={desktopDialogCat === cat.id}
+        unlockDialogHere={unlockDialogCat === cat.id}
+        onOpenGallery={openGallery}
+        onRename={openRename}
+        onDesktopClick={onDesktopClick}
+        onUnlock={openUnlock}
+      />
+    ),
+    [lang, tasks, desktopCatId, setDesktopPending, animatePending, desktopDialogCat, unlockDialogCat, openGallery, openRename, onDesktopClick, openUnlock],
+  );
+
   const create = () => {
     if (!loggedIn) {
       showErrorToast(translate(lang, 'createCatLoginRequired'));
@@ -54,23 +87,7 @@ export function BackpackSection({ lang, catalogue, dialogs, desktopCatId, onLogi
           {translate(lang, 'createCat')}
         </Button>
       }
-      renderCard={(cat) => (
-        <BackpackCard
-          key={cat.id}
-          cat={cat}
-          lang={lang}
-          task={latestTaskByCat.get(cat.id)}
-          onDesktop={desktopCatId === cat.id}
-          setDesktopPending={setDesktopCatMutation.isPending}
-          animatePending={animateCatMutation.isPending}
-          desktopDialogHere={dialogs.desktopGif?.id === cat.id}
-          unlockDialogHere={dialogs.unlock?.cat.id === cat.id}
-          onOpenGallery={dialogs.openGallery}
-          onRename={dialogs.openRename}
-          onDesktopClick={onDesktopClick}
-          onUnlock={dialogs.openUnlock}
-        />
-      )}
+      renderCard={renderCard}
     />
   );
 }

@@ -1,7 +1,7 @@
 // The body both catalogue sections share: toolbar, guest hint, skeletons, the card grid in its
 // scroll container with the footer row, or the dashed empty card. Paging fills a tall window.
 
-import { useCallback, useEffect, useRef } from 'react';
+import { memo, useCallback, useEffect, useRef } from 'react';
 import type { ReactNode } from 'react';
 import { Card, Input, Skeleton } from '@/kit';
 import type { Cat } from '@/core/api';
@@ -20,8 +20,34 @@ export interface CatListViewProps {
   loginHint: TextKey;
   /** After the search box (the backpack's create button). */
   toolbarExtra?: ReactNode;
+  /** Kept stable while no card's look changes: the grid is drawn again only when it changes. */
   renderCard(cat: Cat): ReactNode;
 }
+
+/** Cards per run of the grid: a new page or a changed card redraws its run, not the whole list. */
+const RUN = 48;
+
+type RunProps = { cats: Cat[]; renderCard(cat: Cat): ReactNode };
+const sameRun = (a: RunProps, b: RunProps) =>
+  a.renderCard === b.renderCard && a.cats.length === b.cats.length && a.cats.every((cat, i) => cat === b.cats[i]);
+
+// Its cards are the grid's own items (display: contents), so the runs do not show.
+const CardRun = memo(function CardRun({ cats, renderCard }: RunProps) {
+  return <div className={styles.run}>{cats.map(renderCard)}</div>;
+}, sameRun);
+
+/** The cards; skipped when neither the list nor the card renderer changed (the footer toggling). */
+const CardGrid = memo(function CardGrid({ cats, renderCard }: RunProps) {
+  const runs: Cat[][] = [];
+  for (let i = 0; i < cats.length; i += RUN) runs.push(cats.slice(i, i + RUN));
+  return (
+    <div className={styles.grid}>
+      {runs.map((run, i) => (
+        <CardRun key={i} cats={run} renderCard={renderCard} />
+      ))}
+    </div>
+  );
+});
 
 const nearBottom = (el: HTMLElement) => el.scrollHeight - el.scrollTop - el.clientHeight <= LOAD_MORE_PX;
 
@@ -82,7 +108,7 @@ export function CatListView({ lang, list, loggedIn, loginHint, toolbarExtra, ren
   } else if (list.cats.length > 0) {
     body = (
       <div ref={scroller} className={styles.scroller} onScroll={onScroll} data-testid="cat-list">
-        <div className={styles.grid}>{list.cats.map(renderCard)}</div>
+        <CardGrid cats={list.cats} renderCard={renderCard} />
         {loggedIn && list.hasNextPage ? (
           <div className={styles.footer} data-testid="cat-list-footer">
             {list.loadingMore ? t('loadingMoreCats') : null}

@@ -296,8 +296,9 @@ export function useCatalogue(options: CatalogueOptions) {
     more: ReturnType<typeof useLoadMore>,
     search: string,
     setSearch: (text: string) => void,
+    cats: Cat[],
   ): CatList => ({
-    cats: mergeCatLists({ defaults: defaultList, loaded, loggedIn, search }),
+    cats,
     loaded,
     // A failed list is not loading: the default cats show instead of endless skeletons.
     loading: defaultCats.isLoading || (loggedIn && query.data === undefined && loaded.length === 0 && !query.isError),
@@ -307,8 +308,17 @@ export function useCatalogue(options: CatalogueOptions) {
     search,
     setSearch,
   });
-  const backpack = listOf(myCats, ownLoaded, backpackMore, backpackSearch, setBackpackSearch);
-  const market = listOf(marketCats, marketLoaded, marketMore, marketSearch, setMarketSearch);
+  // The same array while nothing in it changed, so the card grid is not drawn again.
+  const backpackCats = useMemo(
+    () => mergeCatLists({ defaults: defaultList, loaded: ownLoaded, loggedIn, search: backpackSearch }),
+    [defaultList, ownLoaded, loggedIn, backpackSearch],
+  );
+  const marketShown = useMemo(
+    () => mergeCatLists({ defaults: defaultList, loaded: marketLoaded, loggedIn, search: marketSearch }),
+    [defaultList, marketLoaded, loggedIn, marketSearch],
+  );
+  const backpack = listOf(myCats, ownLoaded, backpackMore, backpackSearch, setBackpackSearch, backpackCats);
+  const market = listOf(marketCats, marketLoaded, marketMore, marketSearch, setMarketSearch, marketShown);
 
   const summary: CreditsSummary | undefined = credits.data;
   return {

@@ -1,5 +1,6 @@
 // The market: the default cats and the cats offered to users, to buy into the backpack.
 
+import { useCallback } from 'react';
 import type { Cat } from '@/core/api';
 import type { Catalogue } from '../data';
 import type { CatDialogs } from '../dialogs/useCatDialogs';
@@ -16,26 +17,27 @@ export interface MarketSectionProps {
 export function MarketSection({ lang, catalogue, dialogs, desktopCatId }: MarketSectionProps) {
   const { loggedIn, market, purchaseCatMutation, setDesktopCatMutation } = catalogue;
   const putOnDesktop = setDesktopCatMutation.mutate as (cat: Cat) => void;
+  const purchasePending = purchaseCatMutation.isPending;
+  const purchaseCat = dialogs.purchase?.id;
+  const { openGallery, openPurchase } = dialogs;
+  const renderCard = useCallback(
+    (cat: Cat) => (
+      <MarketCard
+        key={cat.id}
+        cat={cat}
+        lang={lang}
+        loggedIn={loggedIn}
+        onDesktop={desktopCatId === cat.id}
+        purchasePending={purchasePending}
+        purchaseHere={purchaseCat === cat.id}
+        onOpenGallery={openGallery}
+        onDesktopClick={putOnDesktop}
+        onBuy={openPurchase}
+      />
+    ),
+    [lang, loggedIn, desktopCatId, purchasePending, purchaseCat, openGallery, putOnDesktop, openPurchase],
+  );
   return (
-    <CatListView
-      lang={lang}
-      list={market}
-      loggedIn={loggedIn}
-      loginHint="marketLoginHint"
-      renderCard={(cat) => (
-        <MarketCard
-          key={cat.id}
-          cat={cat}
-          lang={lang}
-          loggedIn={loggedIn}
-          onDesktop={desktopCatId === cat.id}
-          purchasePending={purchaseCatMutation.isPending}
-          purchaseHere={dialogs.purchase?.id === cat.id}
-          onOpenGallery={dialogs.openGallery}
-          onDesktopClick={putOnDesktop}
-          onBuy={dialogs.openPurchase}
-        />
-      )}
-    />
+    <CatListView lang={lang} list={market} loggedIn={loggedIn} loginHint="marketLoginHint" renderCard={renderCard} />
   );
 }
