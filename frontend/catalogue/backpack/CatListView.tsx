@@ -1,8 +1,8 @@
 // The body both catalogue sections share: toolbar, guest hint, skeletons, the card grid in its
 // scroll container with the footer row, or the dashed empty card. Paging fills a tall window.
 
-import { memo, useCallback, useEffect, useRef } from 'react';
-import type { ReactNode } from 'react';
+import { memo, useCallback, useEffect, useRef, useState } from 'react';
+import type { ReactNode, RefObject } from 'react';
 import { Card, Input, Skeleton } from '@/kit';
 import type { Cat } from '@/core/api';
 import { translate, type TextKey } from '@/core/i18n';
@@ -24,26 +24,52 @@ export interface CatListViewProps {
   renderCard(cat: Cat): ReactNode;
 }
 
-/** Cards per run of the grid: a new page or a changed card redraws its run, not the whole list. */
-const RUN = 48;
+/** Rows per run of the grid: a new page or a changed card lays out its run, not the whole list. */
+const RUN_ROWS = 8;
 
 type RunProps = { cats: Cat[]; renderCard(cat: Cat): ReactNode };
-const sameRun = (a: RunProps, b: RunProps) =>
-  a.renderCard === b.renderCard && a.cats.length === b.cats.length && a.cats.every((cat, i) => cat === b.cats[i]);
+type CardRunProps = RunProps & { last: boolean };
+const sameRun = (a: CardRunProps, b: CardRunProps) =>
+  a.renderCard === b.renderCard &&
+  a.last === b.last &&
+  a.cats.length === b.cats.length &&
+  a.cats.every((cat, i) => cat === b.cats[i]);
 
-// Its cards are the grid's own items (display: contents), so the runs do not show.
-const CardRun = memo(function CardRun({ cats, renderCard }: RunProps) {
-  return <div className={styles.run}>{cats.map(renderCard)}</div>;
+// Every run but the last holds whole rows, so the runs read as one grid. The last one, where
+// pages arrive, is always laid out: the next page is asked by where its bottom really is.
+const CardRun = memo(function CardRun({ cats, renderCard, last }: CardRunProps) {
+  return <div className={last ? styles.grid : `${styles.grid} ${styles.run}`}>{cats.map(renderCard)}</div>;
 }, sameRun);
 
+/**
+ * The grid's column count, read from the laid-out first run whenever the list's width changes;
+ * 0 until then (and where the engine cannot tell sizes): the cards then form one run.
+ */
+function useColumnCount(scroller: RefObject<HTMLDivElement | null>, shown: boolean): number {
+  const [columns, setColumns] = useState(0);
+  useEffect(() => {
+    const el = scroller.current;
+    if (!el || !shown || typeof ResizeObserver === 'undefined') return;
+    const observer = new ResizeObserver(() => {
+      const grid = el.querySelector(`.${styles.grid}`);
+      const tracks = grid ? getComputedStyle(grid).gridTemplateColumns.split(' ').filter(Boolean).length : 0;
+      setColumns(tracks);
+    });
+    observer.observe(el);
+    return () => observer.disconnect();
+  }, [scroller, shown]);
+  return columns;
+}
+
 /** The cards; skipped when neither the list nor the card renderer changed (the footer toggling). */
-const CardGrid = memo(function CardGrid({ cats, renderCard }: RunProps) {
+const CardGrid = memo(function CardGrid({ cats, renderCard, columns }: RunProps & { columns: number }) {
+  const size = columns > 0 ? columns * RUN_ROWS : cats.length;
   const runs: Cat[][] = [];
-  for (let i = 0; i < cats.length; i += RUN) runs.push(cats.slice(i, i + RUN));
+  for (let i = 0; i < cats.length; i += size) runs.push(cats.slice(i, i + size));
   return (
-    <div className={styles.grid}>
+    <div className={styles.runs}>
       {runs.map((run, i) => (
-        <CardRun key={i} cats={run} renderCard={renderCard} />
+        <CardRun key={i} cats={run} renderCard={renderCard} last={i === runs.length - 1} />
       ))}
     </div>
   );
@@ -95,6 +121,7 @@ export function CatListView({ lang, list, loggedIn, loginHint, toolbarExtra, ren
   const t = (key: TextKey) => translate(lang, key);
   const trimmed = list.search.trim();
   const { scroller, onScroll } = usePageFill(list, trimmed);
+  const columns = useColumnCount(scroller, !list.loading && list.cats.length > 0);
 
   let body: ReactNode;
   if (list.loading) {
@@ -108,7 +135,7 @@ export function CatListView({ lang, list, loggedIn, loginHint, toolbarExtra, ren
   } else if (list.cats.length > 0) {
     body = (
       <div ref={scroller} className={styles.scroller} onScroll={onScroll} data-testid="cat-list">
-        <CardGrid cats={list.cats} renderCard={renderCard} />
+        <CardGrid cats={list.cats} renderCard={renderCard} columns={columns} />
         {loggedIn && list.hasNextPage ? (
           <div className={styles.footer} data-testid="cat-list-footer">
             {list.loadingMore ? t('loadingMoreCats') : null}
