@@ -3,14 +3,17 @@
 # X display and session bus), front-end unit tests (Vitest) and page tests (Playwright + Chromium).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+BUILD_DIR=${BUILD_DIR:-build}
 # The web app talks to the origin compiled into it; the end-to-end tests start their own fake
 # back end there, so nothing else may hold it.
-if (exec 3<>/dev/tcp/127.0.0.1/8787) 2>/dev/null; then
-  echo "port 8787 is in use: stop the demo back end or whatever holds it" >&2
+api_base=$(cat "$BUILD_DIR/frontend/api-base.txt" 2>/dev/null || echo "http://127.0.0.1:8787")
+port=${api_base##*:}
+port=${port%/}
+if [[ "$api_base" == http://127.0.0.1:* ]] && (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+  echo "port $port is in use: stop the demo back end or whatever holds it" >&2
   exit 1
 fi
 bash scripts/setup.sh
-BUILD_DIR=${BUILD_DIR:-build}
 status=0
 echo "== front-end type check"
 (cd frontend && npx tsc -b) || status=1

@@ -174,7 +174,8 @@ TEST_F(CatPage, CuteInTheCatMenuOpensTheUnlockDialog) {
     const form = new FormData();
     form.append('username', 'alice@purrbox.test');
     form.append('password', 'alice-password');
-    const answer = await fetch('http://127.0.0.1:8787/api/v1/login/access-token', { method: 'POST', body: form });
+    const answer = await fetch()JS" + json(testing::kAppServerOrigin + "/api/v1/login/access-token").dump() +
+                               R"JS(, { method: 'POST', body: form });
     return (await answer.json()).access_token;)JS");
   ASSERT_TRUE(token.is_string()) << token.dump();
   run("main", "localStorage.setItem('access_token', " + token.dump() +

@@ -1,6 +1,7 @@
 // The fake back end (frontend/test-server) on the server origin compiled into the web app, for the
 // end-to-end tests that need a server. Nothing else may hold that port: a demo back end there
-// would answer the tests' requests with its own world.
+// would answer the tests' requests with its own world. scripts/test.sh builds with an origin of
+// its own, so a demo on the default one does not stand in the way.
 #pragma once
 
 #include <arpa/inet.h>
@@ -13,8 +14,13 @@
 
 namespace purrbox::testing {
 
-inline constexpr int kAppServerPort = 8787;
-inline constexpr const char* kAppServerTaken = "port 8787 is in use: stop the demo back end or whatever holds it";
+// This build's origin (PURRBOX_API_BASE): its port when it is a local one, else 0.
+inline constexpr int kAppServerPort = PURRBOX_APP_SERVER_PORT;
+inline const std::string kAppServerOrigin = PURRBOX_API_BASE;
+
+inline std::string app_server_taken() {
+  return "port " + std::to_string(kAppServerPort) + " is in use: stop the demo back end or whatever holds it";
+}
 
 // A connection to 127.0.0.1:port, or -1.
 inline int connect_local(int port) {
@@ -52,8 +58,12 @@ class FakeBackend {
  public:
   // Starts the given world; error() says why when it is not serving.
   explicit FakeBackend(const std::string& seed = "test", std::chrono::milliseconds timeout = 60s) {
+    if (kAppServerPort == 0) {
+      error_ = "this build's server origin " + kAppServerOrigin + " is not http://127.0.0.1:<port>: the fake back end cannot stand in for it";
+      return;
+    }
     if (port_taken(kAppServerPort)) {
-      error_ = kAppServerTaken;
+      error_ = app_server_taken();
       return;
     }
     process_ = std::make_unique<RunningApp>(
@@ -71,7 +81,7 @@ class FakeBackend {
       if (local_status_line(kAppServerPort, "/__control/state").find(" 200") != std::string::npos) return;
       std::this_thread::sleep_for(100ms);
     }
-    error_ = "the fake back end did not listen on 127.0.0.1:8787 within the time: " + process_->stderr_text();
+    error_ = "the fake back end did not listen on " + kAppServerOrigin + " within the time: " + process_->stderr_text();
   }
   const std::string& error() const { return error_; }
 

@@ -303,7 +303,7 @@ bool near_colour(unsigned long a, unsigned long b) {
 // ordered for the desktop arrives there after the preference window was closed.
 TEST_F(PreferenceShell, BackpackPutsCatsOnTheRealDesktop) {
   start();
-  const std::string control = "http://127.0.0.1:" + std::to_string(testing::kAppServerPort) + "/__control";
+  const std::string control = testing::kAppServerOrigin + "/__control";
   // Logged in as Alice with the fake's token; the page reads it when it loads.
   json token = run("preference", "const answer = await fetch(" + json(control + "/login").dump() + R"JS(, {
       method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ email: 'alice@purrbox.test' }) });
