@@ -31,6 +31,8 @@ class BackendHost {
   virtual void page_message(const std::string& label, bool localOrigin, const std::string& text, Reply reply) = 0;
   // A new top-level document starts in `label`'s web view (first load or reload).
   virtual void page_loading(const std::string& label) = 0;
+  // That document has loaded (its scripts ran; its listeners may still be on their way).
+  virtual void page_loaded(const std::string& label) = 0;
   virtual void window_event(Window& window, WindowEvent& event) = 0;
   // The answer to a request for `uri` on the local origin.
   virtual purrbox::AssetResponse serve(const std::string& uri) = 0;

@@ -39,6 +39,52 @@ std::vector<Listener> EventRegistry::recipients(const std::string& event, const 
   return out;
 }
 
+void HeldEvents::page_loading(const std::string& label, Clock::time_point now) {
+  // What a settled page left unheard is not for the next one.
+  if (!coming_up(label, now)) held_.erase(label);
+  loadedAt_.erase(label);
+}
+
+void HeldEvents::window_gone(const std::string& label) {
+  loadedAt_.erase(label);
+  held_.erase(label);
+}
+
+bool HeldEvents::coming_up(const std::string& label, Clock::time_point now) const {
+  auto it = loadedAt_.find(label);
+  return it == loadedAt_.end() || now - it->second < kSettle;
+}
+
+void HeldEvents::hold(const std::string& label, const std::string& event, const EventTarget* to, const Json& payload) {
+  auto& q = held_[label];
+  if (q.size() == kMaxPerWindow) q.pop_front();
+  q.push_back(Held{event, to == nullptr, payload});
+}
+
+std::vector<Json> HeldEvents::take(const Listener& listener, Clock::time_point now) {
+  std::vector<Json> out;
+  auto it = held_.find(listener.channel.label);
+  if (it == held_.end()) return out;
+  if (!coming_up(it->first, now)) {
+    held_.erase(it);
+    return out;
+  }
+  // Sent to its window, an event reaches the listeners there that hear everything and those
+  // that asked for that window; sent to all, every listener of it.
+  const bool hearsWindow = listener.target.kind == EventTarget::Kind::Any || listener.target.label == it->first;
+  std::erase_if(it->second, [&](Held& h) {
+    if (h.event != listener.event || !(h.toAll || hearsWindow)) return false;
+    out.push_back(std::move(h.payload));
+    return true;
+  });
+  return out;
+}
+
+std::size_t HeldEvents::size(const std::string& label) const {
+  auto it = held_.find(label);
+  return it == held_.end() ? 0 : it->second.size();
+}
+
 bool valid_event_name(const std::string& name) {
   if (name.empty()) return false;
   return std::all_of(name.begin(), name.end(), [](unsigned char c) {

@@ -1,7 +1,10 @@
 // Page event listeners of every window (plugin:event|listen) and who an emitted event reaches.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,37 @@ class EventRegistry {
  private:
   std::uint32_t next_ = 1;
   std::vector<Listener> listeners_;
+};
+
+// Events sent to a window whose page is still coming up that no listener there heard: each waits
+// for the first listener of it that the page registers. A page listens only once its scripts have
+// run, and a window may start loading its page late, so without this an early tray or menu item
+// would be lost. A page comes up from its window's creation or its reload until a while after its
+// load finished; what no listener took by then is dropped.
+class HeldEvents {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::seconds kSettle{10};
+  static constexpr std::size_t kMaxPerWindow = 64;
+
+  void page_loading(const std::string& label, Clock::time_point now);
+  void page_loaded(const std::string& label, Clock::time_point now) { loadedAt_[label] = now; }
+  void window_gone(const std::string& label);
+  bool coming_up(const std::string& label, Clock::time_point now) const;
+  // `to` is nullptr for an event sent to every window.
+  void hold(const std::string& label, const std::string& event, const EventTarget* to, const Json& payload);
+  // The payloads held for `label` that `listener` would have heard, oldest first; no longer held.
+  std::vector<Json> take(const Listener& listener, Clock::time_point now);
+  std::size_t size(const std::string& label) const;
+
+ private:
+  struct Held {
+    std::string event;
+    bool toAll = false;
+    Json payload;
+  };
+  std::map<std::string, Clock::time_point> loadedAt_;
+  std::map<std::string, std::deque<Held>> held_;
 };
 
 // Event names: non-empty, only alphanumerics and - / : _ (as the page library checks too).

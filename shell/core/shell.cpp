@@ -126,14 +126,32 @@ std::optional<Monitor> Shell::primary_monitor() { return backend_->primary_monit
 Result<PhysicalPosition> Shell::cursor_position() { return backend_->cursor_position(); }
 
 void Shell::emit(const std::string& event, const Json& payload) {
-  for (const Listener& l : events_.recipients(event, nullptr))
-    send(l.channel, Json{{"event", event}, {"id", l.id}, {"payload", payload}});
+  std::vector<Listener> heard = events_.recipients(event, nullptr);
+  for (const Listener& l : heard) send(l.channel, Json{{"event", event}, {"id", l.id}, {"payload", payload}});
+  for (const auto& [label, w] : windows_) hold_unheard(label, heard, event, nullptr, payload);
 }
 
 void Shell::emit_to(const EventTarget& target, const std::string& event, const Json& payload) {
   if (target.kind == EventTarget::Kind::Any) return emit(event, payload);
-  for (const Listener& l : events_.recipients(event, &target))
-    send(l.channel, Json{{"event", event}, {"id", l.id}, {"payload", payload}});
+  std::vector<Listener> heard = events_.recipients(event, &target);
+  for (const Listener& l : heard) send(l.channel, Json{{"event", event}, {"id", l.id}, {"payload", payload}});
+  if (window(target.label)) hold_unheard(target.label, heard, event, &target, payload);
+}
+
+void Shell::hold_unheard(const std::string& label, const std::vector<Listener>& heard, const std::string& event,
+                         const EventTarget* to, const Json& payload) {
+  if (!held_.coming_up(label, HeldEvents::Clock::now())) return;
+  if (std::any_of(heard.begin(), heard.end(), [&](const Listener& l) { return l.channel.label == label; })) return;
+  held_.hold(label, event, to, payload);
+}
+
+std::uint32_t Shell::listen(const std::string& event, const EventTarget& target, const Channel& channel) {
+  std::uint32_t id = events_.listen(event, target, channel);
+  Listener listener{id, event, target, channel};
+  // At once, so that nothing sent later overtakes them (the page's handler is set before it asks).
+  for (const Json& payload : held_.take(listener, HeldEvents::Clock::now()))
+    send(channel, Json{{"event", event}, {"id", id}, {"payload", payload}});
+  return id;
 }
 
 void Shell::send(const Channel& channel, const Json& payload) {
@@ -232,6 +250,7 @@ void Shell::page_message(const std::string& label, bool localOrigin, const std::
 
 void Shell::page_loading(const std::string& label) {
   ++pages_[label];
+  held_.page_loading(label, HeldEvents::Clock::now());
   resources_[label].clear();
   events_.drop_page(label);
   for (auto& p : plugins_) {
@@ -242,6 +261,8 @@ void Shell::page_loading(const std::string& label) {
     }
   }
 }
+
+void Shell::page_loaded(const std::string& label) { held_.page_loaded(label, HeldEvents::Clock::now()); }
 
 void Shell::loop_ready() {
   for (const WindowDefinition& def : context_->config.windows) {
@@ -282,6 +303,7 @@ void Shell::window_event(Window& window, WindowEvent& event) {
     std::erase_if(windows_, [&](const auto& p) { return p.second == &window; });
     resources_.erase(label);
     events_.drop_page(label);
+    held_.window_gone(label);
     if (windows_.empty()) exit(0);
   }
 }

@@ -86,12 +86,16 @@ class Shell final : public AppHandle, private BackendHost {
 
   // The listeners of every page (the event plugin works on it).
   EventRegistry& events() { return events_; }
+  // plugin:event|listen: registers the listener and hands it what was held for it (HeldEvents).
+  // Returns the listener's id.
+  std::uint32_t listen(const std::string& event, const EventTarget& target, const Channel& channel);
   Plugin* find_plugin(std::string_view name) const;
   Backend& backend() { return *backend_; }
 
   // The bridge entry point (also used by tests and the fuzzer): one message text from `label`.
   void page_message(const std::string& label, bool localOrigin, const std::string& text, Reply reply) override;
   void page_loading(const std::string& label) override;
+  void page_loaded(const std::string& label) override;
 
  private:
   friend class ShellBuilder;
@@ -105,6 +109,9 @@ class Shell final : public AppHandle, private BackendHost {
   void display_lost() override;
   void started_again() override;
   void run_exit_handling();
+  // Keeps what a page still coming up in `label` has not heard (`heard`: the listeners reached).
+  void hold_unheard(const std::string& label, const std::vector<Listener>& heard, const std::string& event,
+                    const EventTarget* to, const Json& payload);
 
   std::unique_ptr<AppContext> context_;
   std::unique_ptr<Backend> backend_;
@@ -115,6 +122,7 @@ class Shell final : public AppHandle, private BackendHost {
   std::map<std::string, std::uint64_t, std::less<>> pages_;  // label -> current page load
   std::map<std::string, ResourceTable, std::less<>> resources_;
   EventRegistry events_;
+  HeldEvents held_;
   std::string fatal_;  // a failure inside the loop, rethrown by run()
   bool setupDone_ = false;
   bool exiting_ = false;

@@ -587,6 +587,7 @@ gboolean GtkShellWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* 
 void GtkShellWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   auto* w = static_cast<GtkShellWindow*>(self);
   if (event == WEBKIT_LOAD_STARTED) w->host_.page_loading(w->def_.label);
+  if (event == WEBKIT_LOAD_FINISHED) w->host_.page_loaded(w->def_.label);
 }
 
 namespace {

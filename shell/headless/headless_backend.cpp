@@ -135,6 +135,7 @@ Window& HeadlessBackend::create_window(const WindowDefinition& d) {
     throw std::runtime_error("no web view runtime");
   windows_.push_back(std::make_unique<HeadlessWindow>(d, *this));
   host_->page_loading(d.label);
+  host_->page_loaded(d.label);
   return *windows_.back();
 }
 

@@ -43,9 +43,18 @@ class AboutFeedback : public AppTest {
     if (!root_.empty()) std::filesystem::remove_all(root_, ec);
   }
   // The run's own folders, where its browser is registered.
-  void start() {
-    AppTest::start("", {{"XDG_CONFIG_HOME", (root_ / "config").string()}, {"XDG_DATA_HOME", (root_ / "data").string()}});
+  void start(bool wait_pages = true) {
+    AppTest::start("", {{"XDG_CONFIG_HOME", (root_ / "config").string()}, {"XDG_DATA_HOME", (root_ / "data").string()}},
+                   wait_pages);
   }
+  bool tray_ready() {
+    json t = app_->call({{"op", "tray"}, {"id", "purrbox-tray"}});
+    return t.value("ok", false) && t["tray"]["menu"].size() > 0;
+  }
+  // The feedback dialog open in the focused preference window.
+  static constexpr const char* kDialogOpen =
+      "return [...document.querySelectorAll('[role=\"dialog\"]')].filter((d) => d.textContent.includes('意见反馈')).length === 1"
+      " && document.hasFocus();";
   std::filesystem::path opened() const { return root_ / "opened.txt"; }
   json window(const std::string& label) {
     json list = app_->call({{"op", "windows"}}).value("windows", json::array());
@@ -129,14 +138,8 @@ TEST_F(AboutFeedback, TheCopyButtonPutsTheTwoLinesOnTheXClipboard) {
 
 TEST_F(AboutFeedback, TheTrayAndCatMenuFeedbackItemsShowTheHiddenWindowWithTheDialog) {
   start();
-  const std::string dialog_open =
-      "return [...document.querySelectorAll('[role=\"dialog\"]')].filter((d) => d.textContent.includes('意见反馈')).length === 1"
-      " && document.hasFocus();";
-  auto tray_ready = [&] {
-    json t = app_->call({{"op", "tray"}, {"id", "purrbox-tray"}});
-    return t.value("ok", false) && t["tray"]["menu"].size() > 0;
-  };
-  ASSERT_TRUE(wait(tray_ready)) << app_->stderr_text();
+  const std::string dialog_open = kDialogOpen;
+  ASSERT_TRUE(wait([&] { return tray_ready(); })) << app_->stderr_text();
   ASSERT_FALSE(window("preference").value("visible", true));
   ASSERT_TRUE(app_->call({{"op", "tray_activate"}, {"item", "feedback"}}).value("ok", false));
   EXPECT_TRUE(wait([&] { return window("preference").value("mapped", false); })) << window("preference").dump();
@@ -163,6 +166,17 @@ TEST_F(AboutFeedback, TheTrayAndCatMenuFeedbackItemsShowTheHiddenWindowWithTheDi
   ASSERT_TRUE(chosen) << app_->stderr_text();
   EXPECT_TRUE(wait([&] { return window("preference").value("mapped", false); })) << window("preference").dump();
   EXPECT_TRUE(wait_page("preference", dialog_open)) << app_->stderr_text();
+}
+
+// Chosen as soon as the tray is there, while window "preference" has not loaded its page yet (it
+// loads after the cat's first frame): the page's feedback listener comes later than both sends.
+TEST_F(AboutFeedback, TheTrayFeedbackItemChosenRightAfterStartOpensTheDialogOnceThePageIsUp) {
+  start(false);
+  ASSERT_TRUE(wait([&] { return tray_ready(); })) << app_->stderr_text();
+  ASSERT_TRUE(app_->call({{"op", "tray_activate"}, {"item", "feedback"}}).value("ok", false));
+  EXPECT_TRUE(wait([&] { return window("preference").value("mapped", false); })) << window("preference").dump();
+  ASSERT_TRUE(app_->wait_pages()) << app_->stderr_text();
+  EXPECT_TRUE(wait_page("preference", kDialogOpen)) << app_->stderr_text();
 }
 
 }  // namespace

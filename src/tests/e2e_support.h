@@ -109,15 +109,17 @@ class AppTest : public ::testing::Test {
   std::filesystem::path store_file() const { return config_ / "com.purrbox.desktop" / "pet-settings.json"; }
 
   // Starts the program, with `stored` as the settings store file when given (`env` may name other
-  // folders); waits for both pages.
-  void start(const std::string& stored = "", std::map<std::string, std::string> env = {}) {
+  // folders); waits for both pages unless told not to.
+  void start(const std::string& stored = "", std::map<std::string, std::string> env = {}, bool wait_pages = true) {
     if (!stored.empty()) {
       std::filesystem::create_directories(store_file().parent_path());
       std::ofstream(store_file()) << stored;
     }
     env.emplace("XDG_CONFIG_HOME", config_.string());
     app_ = std::make_unique<RunningApp>(PURRBOX_EXE, std::vector<std::string>{}, env);
-    ASSERT_TRUE(app_->wait_pages()) << app_->stderr_text();
+    if (wait_pages) {
+      ASSERT_TRUE(app_->wait_pages()) << app_->stderr_text();
+    }
   }
   // Runs an async function body, after `prelude_`, in a window's page; a throw fails the test.
   json run(const std::string& label, const std::string& body) {

@@ -34,11 +34,11 @@ EventPlugin::EventPlugin() : CommandPlugin("event") {
     EventTarget target = parse_event_target(arg_or<Json>(inv, "target", Json{{"kind", "Any"}}));
     auto handler = arg<std::uint64_t>(inv, "handler");
     Channel ch{inv.label, inv.page, handler};
-    return registry_->listen(event, target, ch);
+    return shell_->listen(event, target, ch);
   });
   command("unlisten", [this](const Invocation& inv) -> Json {
     std::string event = event_name(inv);
-    registry_->unlisten(event, arg<std::uint32_t>(inv, "eventId"), inv.label);
+    shell_->events().unlisten(event, arg<std::uint32_t>(inv, "eventId"), inv.label);
     return nullptr;
   });
   command("emit", [this](const Invocation& inv) -> Json {
@@ -54,9 +54,8 @@ EventPlugin::EventPlugin() : CommandPlugin("event") {
 
 void EventPlugin::init(const Json& settings, AppHandle& app) {
   CommandPlugin::init(settings, app);
-  auto* shell = dynamic_cast<Shell*>(&app);
-  if (!shell) throw std::runtime_error("the event plugin needs the shell");
-  registry_ = &shell->events();
+  shell_ = dynamic_cast<Shell*>(&app);
+  if (!shell_) throw std::runtime_error("the event plugin needs the shell");
 }
 
 }  // namespace purrbox::shell

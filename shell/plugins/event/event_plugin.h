@@ -6,13 +6,15 @@
 
 namespace purrbox::shell {
 
+class Shell;
+
 class EventPlugin final : public CommandPlugin {
  public:
   EventPlugin();
   void init(const Json& settings, AppHandle& app) override;
 
  private:
-  EventRegistry* registry_ = nullptr;
+  Shell* shell_ = nullptr;
 };
 
 // {"kind": "Any"} or {"kind": "AnyLabel", "label": l}; "Window", "Webview" and "WebviewWindow"
