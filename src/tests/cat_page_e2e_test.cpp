@@ -220,57 +220,66 @@ TEST_F(CatPage, CuteInTheCatMenuOpensTheUnlockDialog) {
 TEST_F(CatPage, ReplacedPicturesLeaveTheWebProcessMemoryFlat) {
   start();
   wait_settled();
-  // Resolves once the page shows `state` in a loaded picture element other than the one before.
-  const std::string shown = R"JS(
-    const root = document.querySelector('[data-testid="desktop-cat-page"]');
-    const end = Date.now() + 10000;
-    while (Date.now() < end) {
-      const img = root.querySelector('img');
-      if (root.dataset.catState === STATE && img && img !== window.__lastPicture && img.complete && img.naturalWidth > 0) {
-        window.__lastPicture = img;
-        return true;
-      }
-      await new Promise((r) => setTimeout(r, 10));
-    }
-    return root.dataset.catState;)JS";
-  auto wait_shown = [&](const std::string& state) {
-    std::string body = shown;
-    body.replace(body.find("STATE"), 5, "'" + state + "'");
-    return run("main", body);
-  };
-  auto change = [&](int i) {
-    if (i % 3 == 0) {
-      run("main", R"JS(
+  // The page's side of state change i: a left click greets; pet and feed come from the cat menu.
+  auto trigger = [](int i) -> std::string {
+    if (i % 3 == 0)
+      return R"JS(
         const area = document.querySelector('[data-testid="desktop-cat-page"] > div');
         for (const type of ['pointerdown', 'pointerup'])
-          area.dispatchEvent(new PointerEvent(type, { bubbles: true, button: 0, pointerId: 1, isPrimary: true }));
-        return true;)JS");
-      return wait_shown("greet");
-    }
-    run("main", R"JS(
+          area.dispatchEvent(new PointerEvent(type, { bubbles: true, button: 0, pointerId: 1, isPrimary: true }));)JS";
+    return R"JS(
       document.querySelector('[data-testid="desktop-cat-page"]').dispatchEvent(
-        new MouseEvent('contextmenu', { bubbles: true, cancelable: true, button: 2, clientX: 160, clientY: 160 }));
-      return true;)JS");
-    auto end = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < end && app_->call({{"op", "menu_popups"}})["popups"].empty())
-      std::this_thread::sleep_for(20ms);
-    EXPECT_TRUE(app_->call({{"op", "menu_choose"}, {"item", i % 3 == 1 ? "pet" : "feed"}}).value("ok", false));
-    return wait_shown(i % 3 == 1 ? "pet" : "eat");
+        new MouseEvent('contextmenu', { bubbles: true, cancelable: true, button: 2, clientX: 160, clientY: 160 }));)JS";
   };
+  auto state = [](int i) { return i % 3 == 0 ? "greet" : i % 3 == 1 ? "pet" : "eat"; };
+  // Resolves once the page shows `state` in a loaded picture element other than the one before,
+  // then starts what `next` does (one round trip for both).
+  auto shown_then = [](const std::string& state, const std::string& next) {
+    return R"JS(
+      const root = document.querySelector('[data-testid="desktop-cat-page"]');
+      const end = Date.now() + 10000;
+      for (;;) {
+        const img = root.querySelector('img');
+        if (root.dataset.catState === ')JS" +
+           state + R"JS(' && img && img !== window.__lastPicture && img.complete && img.naturalWidth > 0) {
+          window.__lastPicture = img;
+          break;
+        }
+        if (Date.now() > end) return root.dataset.catState;
+        await new Promise((r) => setTimeout(r, 5));
+      })JS" +
+           next + "\nreturn true;";
+  };
+  constexpr int kChanges = 200, kWarm = 20;
   double warm = 0;
-  for (int i = 0; i < 200; ++i) {
-    ASSERT_EQ(change(i), json(true)) << "state change " << i;
-    if (i == 19) warm = web_process_anon_mib(app_->pid());
+  run("main", trigger(0) + "\nreturn true;");
+  for (int i = 0; i < kChanges; ++i) {
+    if (i % 3 != 0) {
+      auto end = std::chrono::steady_clock::now() + 10s;
+      while (std::chrono::steady_clock::now() < end && app_->call({{"op", "menu_popups"}})["popups"].empty())
+        std::this_thread::sleep_for(10ms);
+      ASSERT_TRUE(app_->call({{"op", "menu_choose"}, {"item", i % 3 == 1 ? "pet" : "feed"}}).value("ok", false))
+          << "state change " << i;
+    }
+    // The warm-up's figure is read with nothing under way.
+    const bool measure = i + 1 == kWarm;
+    const bool more = i + 1 < kChanges && !measure;
+    ASSERT_EQ(run("main", shown_then(state(i), more ? trigger(i + 1) : "")), json(true)) << "state change " << i;
+    if (measure) {
+      warm = web_process_anon_mib(app_->pid());
+      run("main", trigger(i + 1) + "\nreturn true;");
+    }
   }
   ASSERT_GT(warm, 0) << "no web process found";
-  // Released frames go back a moment later.
+  // Released frames go back a moment later (longer on a loaded machine).
   double after = 0;
-  for (int i = 0; i < 50; ++i) {
+  for (auto end = std::chrono::steady_clock::now() + 20s;;) {
     after = web_process_anon_mib(app_->pid());
-    if (after < warm + 8) break;
+    if (after < warm + 8 || std::chrono::steady_clock::now() > end) break;
     std::this_thread::sleep_for(100ms);
   }
-  EXPECT_LT(after, warm + 8) << "after 20 state changes " << warm << " MiB, after 200 " << after << " MiB";
+  EXPECT_LT(after, warm + 8) << "after " << kWarm << " state changes " << warm << " MiB, after " << kChanges << " "
+                             << after << " MiB";
 }
 
 }  // namespace
