@@ -80,11 +80,6 @@ std::vector<Json> HeldEvents::take(const Listener& listener, Clock::time_point n
   return out;
 }
 
-std::size_t HeldEvents::size(const std::string& label) const {
-  auto it = held_.find(label);
-  return it == held_.end() ? 0 : it->second.size();
-}
-
 bool valid_event_name(const std::string& name) {
   if (name.empty()) return false;
   return std::all_of(name.begin(), name.end(), [](unsigned char c) {

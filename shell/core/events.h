@@ -56,7 +56,6 @@ class HeldEvents {
   void hold(const std::string& label, const std::string& event, const EventTarget* to, const Json& payload);
   // The payloads held for `label` that `listener` would have heard, oldest first; no longer held.
   std::vector<Json> take(const Listener& listener, Clock::time_point now);
-  std::size_t size(const std::string& label) const;
 
  private:
   struct Held {
