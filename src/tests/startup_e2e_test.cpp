@@ -1,6 +1,8 @@
 // The real program under the test display: its windows, placement, close handling and exit.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "src/tests/e2e_support.h"
 #include "src/tests/x_frames.h"
 
@@ -13,30 +15,46 @@ class Startup : public AppTest {};
 // The cat window's own picture, read from the X server every few milliseconds from the moment it is
 // mapped: never opaque (the desktop must show around the cat). An opaque fill shows at once on map
 // and lasts until the page's first paint, so the first 300 ms on screen (or up to the cat, when it
-// comes sooner) tell.
+// comes sooner) tell. A few starts at a time, each watched by a thread of its own on its own
+// connection: fresh starts are the point, waiting for each in turn is not.
 TEST_F(Startup, TheCatWindowIsNeverDrawnOpaqueWhenItAppears) {
-  testing::XFrames x;
-  ASSERT_TRUE(x);
-  for (int start = 1; start <= 20; ++start) {
+  struct Watched {
+    bool mapped = false;
+    std::vector<std::string> seen;
+    std::string stderr_text;
+  };
+  auto watch = [](Watched& out) {
+    testing::XFrames x;
+    if (!x) return;
     RunningApp app(PURRBOX_EXE, {}, {}, false);
     ::Window w = 0;
-    std::vector<std::string> seen;
     auto end = std::chrono::steady_clock::now() + 60s;
-    bool mapped = false;
     while (std::chrono::steady_clock::now() < end && app.alive()) {
       if (!w) w = x.find(app.pid(), 320, 320);
       testing::Frame f = w ? x.sample(w) : testing::Frame::Unmapped;
-      if (seen.empty() || seen.back() != testing::frame_name(f)) seen.push_back(testing::frame_name(f));
+      if (out.seen.empty() || out.seen.back() != testing::frame_name(f)) out.seen.push_back(testing::frame_name(f));
       if (f == testing::Frame::Cat) break;
-      if (f != testing::Frame::Unmapped && !mapped) {
-        mapped = true;
+      if (f != testing::Frame::Unmapped && !out.mapped) {
+        out.mapped = true;
         end = std::chrono::steady_clock::now() + 300ms;
       }
       std::this_thread::sleep_for(2ms);
     }
-    ASSERT_TRUE(mapped) << "start " << start << ": the cat window was not mapped\n" << app.stderr_text();
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), "opaque"), 0)
-        << "start " << start << ": " << ::testing::PrintToString(seen);
+    if (!out.mapped) out.stderr_text = app.stderr_text();
+  };
+  ASSERT_TRUE(testing::XFrames());
+  constexpr int kStarts = 20, kAtOnce = 4;
+  for (int first = 1; first <= kStarts; first += kAtOnce) {
+    std::vector<Watched> starts(kAtOnce);
+    std::vector<std::thread> threads;
+    for (auto& s : starts) threads.emplace_back(watch, std::ref(s));
+    for (auto& t : threads) t.join();
+    for (int i = 0; i < kAtOnce; ++i) {
+      const Watched& s = starts[i];
+      EXPECT_TRUE(s.mapped) << "start " << first + i << ": the cat window was not mapped\n" << s.stderr_text;
+      EXPECT_EQ(std::count(s.seen.begin(), s.seen.end(), "opaque"), 0)
+          << "start " << first + i << ": " << ::testing::PrintToString(s.seen);
+    }
   }
 }
 
