@@ -253,6 +253,10 @@ test('backpack paging to 2,000 cats', async (t) => {
       const start = await lazyView(page, [0]);
       say(`start: ${start.cards} cards, ${first.nodes} DOM nodes, heap ${first.heapMb.toFixed(1)} MB; ${pictures.size} pictures requested, ${start.near.length} cards within two screens`);
     }
+    // Warm-up: the first screen's pictures decoded, garbage collected, the page idle.
+    await page.evaluate(() => Promise.all([...document.images].map((img) => img.decode().catch(() => undefined))));
+    await cdp.send('HeapProfiler.collectGarbage');
+    await page.evaluate(() => new Promise((resolve) => requestIdleCallback(resolve, { timeout: 2000 })));
     const { times, visited } = await pageToTheEnd(page, quiet);
     const early = median(times.slice(1, 11));
     const late = median(times.slice(-10));
