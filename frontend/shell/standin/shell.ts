@@ -315,10 +315,11 @@ export class StandinShell {
     return true;
   }
 
-  /** How many event listeners pages hold now, by window label. */
-  listenerCount(label?: string): number {
+  /** How many event listeners pages hold now, by window label and event name. */
+  listenerCount(label?: string, event?: string): number {
     let n = 0;
-    for (const l of this.listeners.values()) if (label === undefined || l.page.label === label) n += 1;
+    for (const l of this.listeners.values())
+      if ((label === undefined || l.page.label === label) && (event === undefined || l.event === event)) n += 1;
     return n;
   }
 

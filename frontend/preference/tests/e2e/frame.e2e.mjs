@@ -120,7 +120,7 @@ test('English: title, sidebar, banner and section change at once, the section st
   // The unlock dialog open in the cat window.
   await main.goto(t.url('/'));
   await main.locator('[data-testid="desktop-cat-page"] img').waitFor();
-  await waitFor(() => shell.model.listenerCount('main') > 0, { message: 'the cat page listens' });
+  await waitFor(() => shell.model.listenerCount('main', 'pet-settings-changed') > 0, { message: 'the cat page listens' });
   shell.model.onPopup = () => 'cute';
   await main.mouse.click(160, 200, { button: 'right' });
   await main.getByRole('dialog').getByText('解锁撒娇').first().waitFor();

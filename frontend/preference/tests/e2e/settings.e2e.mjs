@@ -72,7 +72,7 @@ test('each row stores its field and the cat window follows; the tray switch hide
   const model = shell.model;
   const cat = () => model.window('main');
   await main.goto(t.url('/'));
-  await waitFor(() => model.listenerCount('main') > 0 && model.tray('purrbox-tray'), { message: 'the cat page and the tray' });
+  await waitFor(() => model.listenerCount('main', 'pet-settings-changed') > 0 && model.tray('purrbox-tray'), { message: 'the cat page and the tray' });
   await openSection(page, t, '猫咪设置');
 
   const rows = [

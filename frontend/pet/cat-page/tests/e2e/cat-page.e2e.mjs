@@ -25,7 +25,7 @@ test('unlock with enough credits: one order per confirmation, polls every 3 s, s
   const model = shell.model;
   await page.goto(t.url('/'));
   await page.locator('[data-testid="desktop-cat-page"] img').waitFor();
-  await waitFor(() => requestsTo(t, '/api/v1/credits/me').length > 0 && model.listenerCount('main') > 0, { message: 'credits and settings' });
+  await waitFor(() => requestsTo(t, '/api/v1/credits/me').length > 0 && model.listenerCount('main', 'pet-settings-changed') > 0, { message: 'credits and settings' });
   // The page's own queries: the main cat (not shown) and the credits, nothing polled yet.
   await waitFor(() => requestsTo(t, '/api/v1/cats/main', 'GET').length === 1, { message: 'the main cat' });
   assert.match(requestsTo(t, '/api/v1/cats/main')[0].headers.authorization, /^Bearer /);
@@ -147,7 +147,7 @@ for (const answer of answers) {
     const model = shell.model;
     await page.goto(t.url('/'));
     await page.locator('[data-testid="desktop-cat-page"] img').waitFor();
-    await waitFor(() => model.listenerCount('main') > 0, { message: 'settings' });
+    await waitFor(() => model.listenerCount('main', 'pet-settings-changed') > 0, { message: 'settings' });
     t.backend.inject({ operation: 'animateCat', status: answer.status, detail: answer.detail });
     await chooseInCatMenu(page, model, 'cute');
     const dialog = page.getByRole('dialog');
@@ -187,7 +187,7 @@ test('the paid wait ends only with a URL text in the awaited cat\'s record', asy
   const model = shell.model;
   await page.goto(t.url('/'));
   await page.locator('[data-testid="desktop-cat-page"] img').waitFor();
-  await waitFor(() => model.listenerCount('main') > 0, { message: 'settings' });
+  await waitFor(() => model.listenerCount('main', 'pet-settings-changed') > 0, { message: 'settings' });
   // The page's clock runs on; each probe below moves it on by a poll interval as well.
   const nextPoll = () => page.clock.runFor(3000);
   // Malformed answers first, then another cat's record with a URL; the world's own answer last.
@@ -238,7 +238,7 @@ for (const ratio of [1, 1.5]) {
     for (const w of model.fixtures.windows) w.scaleFactor = ratio;
     await page.goto(t.url('/'));
     await page.locator('[data-testid="desktop-cat-page"] img').waitFor();
-    await waitFor(() => model.listenerCount('main') > 0, { message: 'settings' });
+    await waitFor(() => model.listenerCount('main', 'pet-settings-changed') > 0, { message: 'settings' });
     assert.equal(await page.evaluate(() => window.devicePixelRatio), ratio);
     const start = { ...model.window('main').position };
     assert.deepEqual(start, { x: 400, y: 300 });
@@ -355,7 +355,7 @@ test('"撒娇" opens the unlock dialog only for an own cat without cute animatio
   const model = shell.model;
   const ready = async () => {
     await page.locator('[data-testid="desktop-cat-page"] img').waitFor();
-    await waitFor(() => model.listenerCount('main') > 0, { message: 'settings' });
+    await waitFor(() => model.listenerCount('main', 'pet-settings-changed') > 0, { message: 'settings' });
   };
   const cuteWithoutDialog = async (what) => {
     await chooseInCatMenu(page, model, 'cute');
