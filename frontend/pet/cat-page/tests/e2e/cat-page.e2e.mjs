@@ -12,6 +12,18 @@ const bubble = (page) => page.locator('[data-testid="desktop-cat-page"] .z-10').
 const orders = (t) => t.backend.requestLog.filter((r) => r.operation === 'animateCat');
 const polls = (t) => t.backend.requestLog.filter((r) => r.operation === 'getCatById');
 
+/** The page records every state and bubble it shows: a short state may come and go between probes. */
+const watchCat = (page) =>
+  page.evaluate(() => {
+    const root = document.querySelector('[data-testid="desktop-cat-page"]');
+    const seen = (window.__catSeen = { states: [], bubbles: [] });
+    new MutationObserver(() => {
+      seen.states.push(root.getAttribute('data-cat-state'));
+      const text = root.querySelector('.z-10')?.textContent;
+      if (text) seen.bubbles.push(text);
+    }).observe(root, { attributes: true, childList: true, subtree: true, characterData: true });
+  });
+
 /** Right click on the cat; the stand-in answers the popup with `item`. */
 async function chooseInCatMenu(page, model, item) {
   model.onPopup = () => item;
@@ -211,15 +223,17 @@ test('the paid wait ends only with a URL text in the awaited cat\'s record', asy
   assert.ok(!storedCute(), `stored ${JSON.stringify(storedCute())} from a wrong answer`);
   assert.equal(await state(page), 'idle');
   // Pudding has no cute animation in the world yet: the order 409 stood for a running one.
+  await watchCat(page);
   t.backend.world.cats.get(pudding).cute = true;
   const stored = await waitFor(async () => {
     await nextPoll();
     return storedCute();
   }, { timeout: 30000, message: () => `the URL stored (polls: ${polls(t).length})` });
   assert.match(stored, new RegExp(`/static/cats/${pudding}/cute\\.gif`));
+  // The polls above move the clock on by seconds, so the cute state may already have ended.
   await waitFor(async () => {
     await page.clock.runFor(1);
-    return (await state(page)) === 'cute';
+    return page.evaluate(() => window.__catSeen.states.includes('cute'));
   }, { message: 'the cute state' });
   const after = polls(t).length;
   await page.clock.runFor(9000);
@@ -256,15 +270,7 @@ for (const ratio of [1, 1.5]) {
     assert.equal(await state(page), 'idle', 'a drag does not greet');
     // A press that stays within 5 page pixels greets. The greeting lasts 1.2 s, shorter than a
     // slow machine may take between two probes, so the page itself records what it shows.
-    await page.evaluate(() => {
-      const root = document.querySelector('[data-testid="desktop-cat-page"]');
-      const seen = (window.__catSeen = { states: [], bubbles: [] });
-      new MutationObserver(() => {
-        seen.states.push(root.getAttribute('data-cat-state'));
-        const text = root.querySelector('.z-10')?.textContent;
-        if (text) seen.bubbles.push(text);
-      }).observe(root, { attributes: true, childList: true, subtree: true, characterData: true });
-    });
+    await watchCat(page);
     await page.mouse.move(100, 100);
     await page.mouse.down();
     await page.mouse.move(103, 104);
