@@ -249,6 +249,29 @@ test('light and dark at 1280 and 500 px: table, add dialog and settings tabs fit
       await page.getByRole('button', { name: 'Add User' }).click();
       const box = await page.getByRole('dialog').boundingBox();
       assert.ok(box && box.x >= 0 && box.x + box.width <= width, `${theme} ${width}: the dialog fits`);
+      // The dialog is drawn outside the layout: its texts must still take the theme's colour.
+      const contrasts = await page.getByRole('dialog').evaluate((dialog) => {
+        // Any CSS colour (the theme's are oklch) as sRGB, through a canvas.
+        const ctx = document.createElement('canvas').getContext('2d', { willReadFrequently: true });
+        const rgb = (c) => {
+          ctx.clearRect(0, 0, 1, 1);
+          ctx.fillStyle = c;
+          ctx.fillRect(0, 0, 1, 1);
+          return [...ctx.getImageData(0, 0, 1, 1).data.slice(0, 3)];
+        };
+        const lum = (c) => {
+          const [r, g, b] = rgb(c).map((v) => (v / 255 <= 0.03928 ? v / 255 / 12.92 : ((v / 255 + 0.055) / 1.055) ** 2.4));
+          return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+        };
+        const back = lum(getComputedStyle(dialog).backgroundColor);
+        const texts = [dialog.querySelector('h2'), ...dialog.querySelectorAll('label')];
+        return texts.map((el) => {
+          const [a, b] = [lum(getComputedStyle(el).color), back].sort((x, y) => y - x);
+          return [el.textContent.trim(), Math.round(((a + 0.05) / (b + 0.05)) * 10) / 10];
+        });
+      });
+      const faint = contrasts.filter(([, ratio]) => ratio < 4.5);
+      assert.deepEqual(faint, [], `${theme} ${width}: texts without contrast on the dialog`);
       await t.screenshot(page, `admin-add-${theme}-${width}`);
       await page.keyboard.press('Escape');
       await page.goto(t.url('/settings'));
