@@ -250,8 +250,8 @@ TEST_F(CatPage, ReplacedPicturesLeaveTheWebProcessMemoryFlat) {
       })JS" +
            next + "\nreturn true;";
   };
-  constexpr int kChanges = 200, kWarm = 20;
-  double warm = 0;
+  constexpr int kChanges = 200, kWarm = 20, kMid = 110;
+  double warm = 0, mid = 0;
   run("main", trigger(0) + "\nreturn true;");
   for (int i = 0; i < kChanges; ++i) {
     if (i % 3 != 0) {
@@ -261,25 +261,28 @@ TEST_F(CatPage, ReplacedPicturesLeaveTheWebProcessMemoryFlat) {
       ASSERT_TRUE(app_->call({{"op", "menu_choose"}, {"item", i % 3 == 1 ? "pet" : "feed"}}).value("ok", false))
           << "state change " << i;
     }
-    // The warm-up's figure is read with nothing under way.
-    const bool measure = i + 1 == kWarm;
+    // Figures are read with nothing under way.
+    const bool measure = i + 1 == kWarm || i + 1 == kMid;
     const bool more = i + 1 < kChanges && !measure;
     ASSERT_EQ(run("main", shown_then(state(i), more ? trigger(i + 1) : "")), json(true)) << "state change " << i;
     if (measure) {
-      warm = web_process_anon_mib(app_->pid());
+      (i + 1 == kWarm ? warm : mid) = web_process_anon_mib(app_->pid());
       run("main", trigger(i + 1) + "\nreturn true;");
     }
   }
   ASSERT_GT(warm, 0) << "no web process found";
-  // Released frames go back a moment later (longer on a loaded machine).
+  // Released frames go back a moment later (longer on a loaded machine). The engine may still hold
+  // one more decoded picture (13 MiB) than at an earlier reading; a copy kept for every change (the
+  // fault this pins) adds 13 MiB each time.
   double after = 0;
+  const auto flat = [&] { return mid < warm + 24 && after < warm + 24; };
   for (auto end = std::chrono::steady_clock::now() + 20s;;) {
     after = web_process_anon_mib(app_->pid());
-    if (after < warm + 8 || std::chrono::steady_clock::now() > end) break;
+    if (flat() || std::chrono::steady_clock::now() > end) break;
     std::this_thread::sleep_for(100ms);
   }
-  EXPECT_LT(after, warm + 8) << "after " << kWarm << " state changes " << warm << " MiB, after " << kChanges << " "
-                             << after << " MiB";
+  EXPECT_TRUE(flat()) << "after " << kWarm << " state changes " << warm << " MiB, after " << kMid << " " << mid
+                      << " MiB, after " << kChanges << " " << after << " MiB";
 }
 
 }  // namespace
