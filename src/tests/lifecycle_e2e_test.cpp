@@ -83,23 +83,27 @@ class Lifecycle : public ::testing::Test {
     json j = json::parse(read_text(config_ / "com.purrbox.desktop" / "pet-settings.json"), nullptr, false);
     return j.is_discarded() ? json() : j;
   }
-  bool wait_stored_visible(bool visible, std::chrono::milliseconds timeout = 15s) {
+  template <class Pred>
+  static bool eventually(Pred pred, std::chrono::milliseconds timeout = 15s) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     do {
-      json s = stored();
-      if (s.is_object() && s.contains("settings") && s["settings"].value("visible", !visible) == visible) return true;
+      if (pred()) return true;
       std::this_thread::sleep_for(100ms);
     } while (std::chrono::steady_clock::now() < end);
     return false;
   }
-  bool wait_toggle_text(RunningApp& app, const std::string& text, std::chrono::milliseconds timeout = 15s) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    do {
+  bool wait_stored_visible(bool visible) {
+    return eventually([&] {
+      json s = stored();
+      return s.is_object() && s.contains("settings") && s["settings"].value("visible", !visible) == visible;
+    });
+  }
+  bool wait_toggle_text(RunningApp& app, const std::string& text) {
+    return eventually([&] {
       for (const json& e : tray_menu(app))
         if (e.value("id", "") == "toggle-visible" && e.value("text", "") == text) return true;
-      std::this_thread::sleep_for(100ms);
-    } while (std::chrono::steady_clock::now() < end);
-    return false;
+      return false;
+    });
   }
   bool wait_cat(RunningApp& app, std::chrono::milliseconds timeout) {
     return app.wait_true("main", R"JS(
