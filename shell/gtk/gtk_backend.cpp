@@ -16,6 +16,7 @@
 
 #include "config/app_context.h"
 #include "shell/gtk/bridge_scripts.h"
+#include "shell/gtk/engine_env.h"
 #include "shell/gtk/gtk_window.h"
 #include "shell/gtk/single_instance.h"
 #include "shell/gtk/test_control.h"
@@ -102,10 +103,8 @@ class GtkBackend final : public Backend {
     if (!instance_) throw HandedOver();
     // Positions, keep-above and the global pointer need X11; under Wayland this goes through XWayland.
     gdk_set_allowed_backends("x11");
-    // Painting through a software GL rasterizer costs the web process several times what painting
-    // on the CPU does (the cat's animated picture with its shadow: about 4x). Web processes read
-    // this when they start; a value set by the user wins.
-    if (!has_gpu_render_node()) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+    // Web processes read these when they start.
+    tune_engine_environment(!has_gpu_render_node());
     if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the X11 display");
     g_displayHost = &host;
     XSetIOErrorHandler(&on_display_gone);

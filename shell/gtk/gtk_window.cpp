@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "shell/gtk/bridge_scripts.h"
+#include "shell/gtk/engine_env.h"
 
 namespace purrbox::shell {
 
@@ -48,8 +49,10 @@ bool is_web_address(const char* uri) {
 // click made goes nowhere.
 void hand_to_desktop(WebKitNavigationAction* action) {
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (webkit_navigation_action_is_user_gesture(action) && is_web_address(uri))
-    g_app_info_launch_default_for_uri_async(uri, nullptr, nullptr, nullptr, nullptr);
+  if (!webkit_navigation_action_is_user_gesture(action) || !is_web_address(uri)) return;
+  GAppLaunchContext* ctx = launch_context_for_desktop();
+  g_app_info_launch_default_for_uri_async(uri, ctx, nullptr, nullptr, nullptr);
+  g_object_unref(ctx);
 }
 
 int rounded(double v) { return static_cast<int>(std::lround(v)); }

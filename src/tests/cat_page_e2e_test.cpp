@@ -285,5 +285,43 @@ TEST_F(CatPage, ReplacedPicturesLeaveTheWebProcessMemoryFlat) {
                       << " MiB, after " << kChanges << " " << after << " MiB";
 }
 
+// What the cat menu leaves behind (its items' callbacks, the bridge's replies and messages,
+// React's old fibres) is garbage that outlives the engine's young-generation collections and
+// holds native memory, about 25 MiB per hundred menus, that only a whole-heap collection gives
+// back; with generational collection the web process kept it.
+TEST_F(CatPage, DismissedMenusLeaveTheWebProcessMemoryFlat) {
+  start();
+  json w = app_->wait_window("main", [](const json& x) { return x.value("visible", false); });
+  wait_settled();
+  const std::string click = "xdotool mousemove " + std::to_string(w.value("x", 0) + w.value("width", 0) / 2) + " " +
+                            std::to_string(w.value("y", 0) + w.value("height", 0) / 2) + " click 3";
+  auto popup = [&](int i) {
+    sh(click);
+    auto end = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < end && app_->call({{"op", "menu_popups"}})["popups"].empty())
+      std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(app_->call({{"op", "menu_choose"}, {"item", nullptr}}).value("ok", false)) << "menu " << i;
+    // At a person's pace, as the memory benchmark clicks: menus sent back to back leave less
+    // behind, and the fault does not show.
+    std::this_thread::sleep_for(150ms);
+  };
+  constexpr int kWarm = 20, kMenus = 100;
+  double warm = 0;
+  for (int i = 0; i < kMenus; ++i) {
+    ASSERT_NO_FATAL_FAILURE(popup(i));
+    if (i + 1 == kWarm) warm = web_process_anon_mib(app_->pid());
+  }
+  ASSERT_GT(warm, 0) << "no web process found";
+  // Freed pages go back to the system a moment after a collection.
+  double after = 0;
+  for (auto end = std::chrono::steady_clock::now() + 20s;;) {
+    after = web_process_anon_mib(app_->pid());
+    if (after < warm + 8 || std::chrono::steady_clock::now() > end) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_LT(after, warm + 8) << "after " << kWarm << " menus " << warm << " MiB, after " << kMenus << " " << after
+                             << " MiB";
+}
+
 }  // namespace
 }  // namespace purrbox::e2e

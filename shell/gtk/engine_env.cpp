@@ -1,0 +1,45 @@
+#include "shell/gtk/engine_env.h"
+
+#include <glib.h>
+
+#include <string>
+#include <vector>
+
+namespace purrbox::shell {
+
+namespace {
+
+std::vector<std::string>& ours() {
+  static std::vector<std::string> names;
+  return names;
+}
+
+void set_unless_given(const char* name, const char* value) {
+  if (g_getenv(name)) return;
+  g_setenv(name, value, TRUE);
+  ours().emplace_back(name);
+}
+
+}  // namespace
+
+void tune_engine_environment(bool cpu_painting) {
+  // Painting through a software GL rasterizer costs the web process several times what painting
+  // on the CPU does (the cat's animated picture with its shadow: about 4x).
+  if (cpu_painting) set_unless_given("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1");
+  // What a page lets go of on every click, menu or drag (elements, closures, replies) outlives
+  // the engine's young-generation collections, and an old-generation one comes only once the
+  // script heap has grown several times over; the native memory those objects hold is not
+  // counted there, so the cat's web process grew by some 25 MiB per hundred menus and kept it.
+  // Whole-heap collections after every 4 MiB of allocation keep it flat; these pages' heaps
+  // are about 10 MiB, so one costs a few milliseconds, and an idle page allocates nothing.
+  set_unless_given("JSC_useGenerationalGC", "0");
+  set_unless_given("JSC_gcMaxHeapSize", "4194304");
+}
+
+GAppLaunchContext* launch_context_for_desktop() {
+  GAppLaunchContext* ctx = g_app_launch_context_new();
+  for (const auto& name : ours()) g_app_launch_context_unsetenv(ctx, name.c_str());
+  return ctx;
+}
+
+}  // namespace purrbox::shell

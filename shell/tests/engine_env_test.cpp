@@ -1,0 +1,40 @@
+// The engine's variables: set for its web processes unless the user gave them, and kept from
+// the programs the desktop starts for us.
+#include <gtest/gtest.h>
+
+#include <glib.h>
+
+#include <string>
+
+#include "shell/gtk/engine_env.h"
+
+namespace purrbox::shell {
+namespace {
+
+std::string launched_value(GAppLaunchContext* ctx, const char* name) {
+  gchar** env = g_app_launch_context_get_environment(ctx);
+  const gchar* v = g_environ_getenv(env, name);
+  std::string out = v ? v : "(unset)";
+  g_strfreev(env);
+  return out;
+}
+
+TEST(EngineEnvironment, SetUnlessGivenAndKeptFromLaunchedPrograms) {
+  g_unsetenv("JSC_useGenerationalGC");
+  g_unsetenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING");
+  g_setenv("JSC_gcMaxHeapSize", "123", TRUE);  // the user's
+  tune_engine_environment(true);
+  EXPECT_STREQ(g_getenv("JSC_useGenerationalGC"), "0");
+  EXPECT_STREQ(g_getenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING"), "1");
+  EXPECT_STREQ(g_getenv("JSC_gcMaxHeapSize"), "123");
+
+  GAppLaunchContext* ctx = launch_context_for_desktop();
+  EXPECT_EQ(launched_value(ctx, "JSC_useGenerationalGC"), "(unset)");
+  EXPECT_EQ(launched_value(ctx, "WEBKIT_SKIA_ENABLE_CPU_RENDERING"), "(unset)");
+  EXPECT_EQ(launched_value(ctx, "JSC_gcMaxHeapSize"), "123");
+  EXPECT_NE(launched_value(ctx, "PATH"), "(unset)");
+  g_object_unref(ctx);
+}
+
+}  // namespace
+}  // namespace purrbox::shell
