@@ -113,7 +113,10 @@ test('the preference window goes home to "/preference", never to the cat', async
   }
   await main.goto(t.url('/login'));
   await settled(main, '/', 'PurrBox');
-  // The error pages' buttons.
+  // The error pages' buttons. The cat page leaves first: its own queries would meet the refused
+  // token below and log both windows out before the preference window's guard asks the server.
+  await main.goto(t.url('/nothing-here'));
+  await main.getByTestId('not-found').waitFor();
   await preference.goto(t.url('/nothing-here'));
   assert.equal(await preference.getByRole('link', { name: 'Go Back' }).getAttribute('href'), '/preference');
   await preference.evaluate(() => localStorage.setItem('access_token', 'no-such-token'));
