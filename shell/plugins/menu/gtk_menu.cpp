@@ -315,6 +315,9 @@ class GtkPopups final : public MenuPopups {
     auto* open = static_cast<Open*>(data);
     if (open->closing) return;
     open->closing = true;
+    // Off the screen now, though its answer waits: a menu shown next is the open one.
+    auto& list = popups_on_screen();
+    list.erase(std::remove(list.begin(), list.end(), open->menu), list.end());
     g_idle_add_full(
         G_PRIORITY_DEFAULT_IDLE,
         +[](gpointer p) -> gboolean {
