@@ -374,7 +374,9 @@ test('"撒娇" opens the unlock dialog only for an own cat without cute animatio
 
   // Logged in, the credits not there yet: the dialog says 100 and the order goes out.
   t.backend.seed({ prices: { gif_cost: 120 } });
-  const held = t.backend.inject({ operation: 'getMyCredits', hold: true });
+  // Every credits request is held: the page may ask once more before the reload, when a
+  // render of its own reads the stored token.
+  const held = t.backend.inject({ operation: 'getMyCredits', hold: true, times: 0 });
   await page.evaluate((token) => localStorage.setItem('access_token', token), t.backend.login(alice.email));
   await page.reload();
   await ready();
@@ -385,6 +387,7 @@ test('"撒娇" opens the unlock dialog only for an own cat without cute animatio
   await dialog.getByText('冷酷').click();
   await dialog.getByRole('button', { name: '取消' }).click();
   await dialog.waitFor({ state: 'detached' });
+  t.backend.clearInjections();
   t.backend.releaseHeld(held);
   await waitFor(() => requestsTo(t, '/api/v1/credits/me').some((r) => r.status === 200), { message: 'credits' });
 
