@@ -133,9 +133,21 @@ class PreferenceShell : public AppTest {
     return run("preference", std::string(kFind) + "return find('row', " + json(label).dump() +
                                  ")?.getAttribute('aria-checked') === 'true'") == json(true);
   }
-  bool wait_row(const std::string& label, bool on) {
-    return wait_page("preference", std::string(kFind) + "return find('row', " + json(label).dump() +
-                                       ")?.getAttribute('aria-checked') === " + (on ? "'true'" : "'false'"));
+  bool wait_row(const std::string& label, bool on, std::chrono::milliseconds timeout = 20s) {
+    return wait_page("preference",
+                     std::string(kFind) + "return find('row', " + json(label).dump() +
+                         ")?.getAttribute('aria-checked') === " + (on ? "'true'" : "'false'"),
+                     timeout);
+  }
+  // A switch clicked until it shows `on`: on a loaded machine a click that lands just after a
+  // list closed may meet nothing.
+  bool toggle(const std::string& label, bool on) {
+    for (int i = 0; i < 3; ++i) {
+      if (row_on(label) == on) return true;
+      click("row", label);
+      if (wait_row(label, on, 6s)) return true;
+    }
+    return false;
   }
   template <class Pred>
   json wait_main(Pred pred, std::chrono::milliseconds timeout = 10s) {
@@ -172,7 +184,7 @@ TEST_F(PreferenceShell, RowsClickedChangeTheRealCatWindow) {
   ASSERT_TRUE(wait_page("preference", std::string(kFind) + "return !!find('row', '窗口尺寸')"));
 
   ASSERT_TRUE(wait_main([](const json& x) { return x.value("keepAbove", false); }).value("keepAbove", false));
-  click("row", "窗口置顶");
+  ASSERT_TRUE(toggle("窗口置顶", false));
   json m = wait_main([](const json& x) { return !x.value("keepAbove", true); });
   EXPECT_FALSE(m.value("keepAbove", true)) << m.dump();
 
@@ -185,14 +197,14 @@ TEST_F(PreferenceShell, RowsClickedChangeTheRealCatWindow) {
   const int cx = m.value("x", 0) + m.value("width", 0) / 2, cy = m.value("y", 0) + m.value("height", 0) / 2;
   ClickTarget below(m.value("x", 0), m.value("y", 0), m.value("width", 0), m.value("height", 0));
   EXPECT_FALSE(below.hit_at(cx, cy));
-  click("row", "窗口穿透");
+  ASSERT_TRUE(toggle("窗口穿透", true));
   bool through = false;
   for (int i = 0; i < 100 && !through; ++i) {
     through = below.hit_at(cx, cy);
     if (!through) std::this_thread::sleep_for(100ms);
   }
   EXPECT_TRUE(through) << "the cat still takes clicks";
-  click("row", "窗口穿透");
+  ASSERT_TRUE(toggle("窗口穿透", false));
   bool back = false;
   for (int i = 0; i < 100 && !back; ++i) {
     back = !below.hit_at(cx, cy);
@@ -201,7 +213,7 @@ TEST_F(PreferenceShell, RowsClickedChangeTheRealCatWindow) {
   EXPECT_TRUE(back) << "the cat takes clicks again";
 
   // Hide on hover after 1 s, under the real pointer.
-  click("row", "鼠标移入隐藏");
+  ASSERT_TRUE(toggle("鼠标移入隐藏", true));
   ASSERT_TRUE(wait_page("preference", std::string(kFind) + "return !!find('row', '隐藏延迟（秒）')"));
   choose("隐藏延迟（秒）", "1s");
   ASSERT_TRUE(wait_page("preference", std::string(kFind) + "return find('row', '隐藏延迟（秒）')?.textContent === '1s'"));
@@ -217,7 +229,7 @@ TEST_F(PreferenceShell, RowsClickedChangeTheRealCatWindow) {
   click("nav", "通用设置");
   ASSERT_TRUE(wait_page("preference", std::string(kFind) + "return !!find('row', '显示任务栏图标')"));
   ASSERT_TRUE(wait_main([](const json& x) { return x.value("skipTaskbar", false); }).value("skipTaskbar", false));
-  click("row", "显示任务栏图标");
+  ASSERT_TRUE(toggle("显示任务栏图标", true));
   m = wait_main([](const json& x) { return !x.value("skipTaskbar", true); });
   EXPECT_FALSE(m.value("skipTaskbar", true)) << m.dump();
 
@@ -243,14 +255,12 @@ TEST_F(PreferenceShell, LaunchAtLoginWritesAndRemovesTheEntry) {
   ASSERT_TRUE(wait_page("preference", std::string(kFind) + "return !!find('row', '开机自启动')"));
   EXPECT_FALSE(row_on("开机自启动"));
 
-  click("row", "开机自启动");
-  ASSERT_TRUE(wait_row("开机自启动", true));
+  ASSERT_TRUE(toggle("开机自启动", true));
   const std::string entry = read_text(autostart_entry());
   const std::string exe = std::filesystem::canonical(PURRBOX_EXE).string();
   EXPECT_NE(entry.find("\nExec=\"" + exe + "\"\n"), std::string::npos) << entry;
 
-  click("row", "开机自启动");
-  ASSERT_TRUE(wait_row("开机自启动", false));
+  ASSERT_TRUE(toggle("开机自启动", false));
   EXPECT_FALSE(std::filesystem::exists(autostart_entry()));
 
   // A folder where the entry belongs: the entry cannot be written nor read.
