@@ -16,6 +16,12 @@ interface DragRecord {
   winStart: PetPosition | null;
   dragging: boolean;
   moved: boolean;
+  /** The pointer's latest offset from `start`, page pixels. */
+  offset: PetPosition;
+  /** Settles once the window's position has been answered (or refused). */
+  winStartRead: Promise<void>;
+  /** False once the record is replaced, or its release no longer waits for `winStart`. */
+  live: boolean;
 }
 
 export interface CatPointerOptions {
@@ -38,6 +44,15 @@ export function useCatPointer(options: CatPointerOptions) {
   // The last move sent, so that the release reads the position after it has landed.
   const lastMove = useRef<Promise<unknown>>(Promise.resolve());
 
+  // The window to `winStart` plus the latest offset, in physical pixels.
+  const follow = useCallback((record: DragRecord) => {
+    if (!record.dragging || !record.winStart) return;
+    const ratio = window.devicePixelRatio || 1;
+    const x = Math.round(record.winStart.x + record.offset.x * ratio);
+    const y = Math.round(record.winStart.y + record.offset.y * ratio);
+    lastMove.current = new Window(currentWindowLabel()).setPosition(new PhysicalPosition(x, y)).catch(() => {});
+  }, []);
+
   const onPointerDown = useCallback((event: PointerEvent<HTMLElement>) => {
     if (event.button !== 0 || latest.current.passThrough) return;
     try {
@@ -45,38 +60,44 @@ export function useCatPointer(options: CatPointerOptions) {
     } catch {
       // Moves outside the window are then lost; the drag still works inside.
     }
+    if (drag.current) drag.current.live = false;
     const record: DragRecord = {
       pointerId: event.pointerId,
       start: { x: event.screenX, y: event.screenY },
       winStart: null,
       dragging: false,
       moved: false,
+      offset: { x: 0, y: 0 },
+      winStartRead: Promise.resolve(),
+      live: true,
     };
     drag.current = record;
     if (!isInShell()) return;
-    new Window(currentWindowLabel()).outerPosition().then(
+    // On a busy machine the answer may come after the first moves, or after the release: the
+    // window then catches up with the pointer at once.
+    record.winStartRead = new Window(currentWindowLabel()).outerPosition().then(
       (pos) => {
-        if (drag.current === record && isPosition(pos)) record.winStart = { x: pos.x, y: pos.y };
+        if (!record.live || !isPosition(pos)) return;
+        record.winStart = { x: pos.x, y: pos.y };
+        follow(record);
       },
       () => {},
     );
-  }, []);
+  }, [follow]);
 
   const onPointerMove = useCallback((event: PointerEvent<HTMLElement>) => {
     const record = drag.current;
     if (!record || record.pointerId !== event.pointerId || latest.current.passThrough) return;
     const dx = event.screenX - record.start.x;
     const dy = event.screenY - record.start.y;
+    record.offset = { x: dx, y: dy };
     if (!record.dragging && Math.hypot(dx, dy) >= dragThreshold) {
       record.dragging = true;
       record.moved = true;
     }
-    if (!record.dragging || !isInShell() || !record.winStart) return;
-    const ratio = window.devicePixelRatio || 1;
-    const x = Math.round(record.winStart.x + dx * ratio);
-    const y = Math.round(record.winStart.y + dy * ratio);
-    lastMove.current = new Window(currentWindowLabel()).setPosition(new PhysicalPosition(x, y)).catch(() => {});
-  }, []);
+    if (!isInShell()) return;
+    follow(record);
+  }, [follow]);
 
   const onPointerEnd = useCallback((event: PointerEvent<HTMLElement>) => {
     const record = drag.current;
@@ -88,10 +109,13 @@ export function useCatPointer(options: CatPointerOptions) {
       // Already released.
     }
     if (!record.moved) {
+      record.live = false;
       latest.current.onClick();
       return;
     }
     void (async () => {
+      await record.winStartRead;
+      record.live = false;
       await lastMove.current;
       if (latest.current.keepInScreen) await keepPetInScreen();
       const position = await getPetWindowPosition();

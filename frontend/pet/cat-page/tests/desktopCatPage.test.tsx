@@ -252,6 +252,26 @@ describe('pointer', () => {
     expect(mounted.state()).toBe('idle'); // a drag does not greet
   });
 
+  // The window's position is answered late: after the moves, or only after the release.
+  it.each(['moves', 'release'] as const)('a position answered after the %s still moves the window to the pointer and stores it', async (after) => {
+    mounted = await mountCatPage({ shell: {}, settings: { position: { x: 600, y: 400 } } });
+    const shell = mounted.shell!;
+    const answer = shell.holdCommand('plugin:window|outer_position');
+    press(mounted, 500, 500);
+    moveTo(mounted, 550, 520);
+    moveTo(mounted, 600, 550);
+    await flush();
+    expect(shell.window('main').position).toEqual({ x: 600, y: 400 });
+    if (after === 'release') release(mounted, 600, 550);
+    answer();
+    await flush();
+    expect(shell.window('main').position).toEqual({ x: 700, y: 450 });
+    if (after === 'moves') release(mounted, 600, 550);
+    await flush(200);
+    expect(shell.storeFile('pet-settings.json')).toMatchObject({ settings: { position: { x: 700, y: 450 } } });
+    expect(mounted.state()).toBe('idle');
+  });
+
   it.each([
     [true, { x: 1600, y: 720 }],
     [false, { x: 1800, y: 900 }],
