@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "src/tests/e2e_support.h"
 #include "src/tests/fake_backend.h"
@@ -31,6 +33,37 @@ class ClickTarget {
   ~ClickTarget() {
     XDestroyWindow(d_, win_);
     XCloseDisplay(d_);
+  }
+  // The window the X server finds at a point, and the names in it (a frame holds its client),
+  // for a failure line.
+  std::string window_at(int x, int y) {
+    int dx = 0, dy = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(d_, DefaultRootWindow(d_), DefaultRootWindow(d_), x, y, &dx, &dy, &child);
+    std::string out = "0x" + hex(child);
+    std::vector<::Window> look{child};
+    for (size_t i = 0; i < look.size() && i < 64; ++i) {
+      ::Window root = 0, parent = 0, *kids = nullptr;
+      unsigned n = 0;
+      if (look[i] && XQueryTree(d_, look[i], &root, &parent, &kids, &n) && kids) {
+        look.insert(look.end(), kids, kids + n);
+        XFree(kids);
+      }
+    }
+    for (::Window w : look) {
+      XClassHint hint{};
+      if (XGetClassHint(d_, w, &hint)) {
+        out += std::string(" ") + (hint.res_name ? hint.res_name : "") + " (0x" + hex(w) + ")";
+        if (hint.res_name) XFree(hint.res_name);
+        if (hint.res_class) XFree(hint.res_class);
+      }
+    }
+    return out;
+  }
+  static std::string hex(::Window w) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%lx", static_cast<unsigned long>(w));
+    return buf;
   }
   bool hit_at(int x, int y) {
     XLowerWindow(d_, win_);
@@ -203,7 +236,7 @@ TEST_F(PreferenceShell, RowsClickedChangeTheRealCatWindow) {
     through = below.hit_at(cx, cy);
     if (!through) std::this_thread::sleep_for(100ms);
   }
-  EXPECT_TRUE(through) << "the cat still takes clicks";
+  EXPECT_TRUE(through) << "the cat still takes clicks; at the point: " << below.window_at(cx, cy) << "; the cat: " << m.dump() << "\n" << app_->stderr_text();
   ASSERT_TRUE(toggle("窗口穿透", false));
   bool back = false;
   for (int i = 0; i < 100 && !back; ++i) {
