@@ -48,6 +48,20 @@ class CatPage : public AppTest {
     }
     FAIL() << "no tray menu built; last seen: " << t.dump();
   }
+  // The cat window once the page has put it in its first place, 16 px in from the work area's
+  // bottom-right corner: before that it stands where the window was made.
+  json placed_cat() {
+    wait_settled();
+    XView xv;
+    const auto wa = xv.workarea();
+    auto placed = [&](const json& w) {
+      return w.value("mapped", false) && w.value("x", 0) == wa[0] + wa[2] - w.value("width", 0) - 16 &&
+             w.value("y", 0) == wa[1] + wa[3] - w.value("height", 0) - 16;
+    };
+    json w = app_->wait_window("main", placed, 20s);
+    EXPECT_TRUE(placed(w)) << w.dump();
+    return w;
+  }
 };
 
 // Anonymous memory of the program's web processes (MiB): where decoded pictures live, and not
@@ -82,7 +96,7 @@ unsigned long pixel(Display* d, int x, int y) {
 
 TEST_F(CatPage, TheCatIsDrawnInTheTransparentWindow) {
   start();
-  json w = app_->wait_window("main", [](const json& x) { return x.value("visible", false); });
+  json w = placed_cat();
   int x = w.value("x", 0), y = w.value("y", 0), width = w.value("width", 0), height = w.value("height", 0);
   ASSERT_GT(width, 100);
   Display* d = XOpenDisplay(nullptr);
@@ -103,8 +117,7 @@ TEST_F(CatPage, TheCatIsDrawnInTheTransparentWindow) {
 
 TEST_F(CatPage, TheEmbeddedFontsLoadInBothWindowsAndDrawTheGreeting) {
   start();
-  json w = app_->wait_window("main", [](const json& x) { return x.value("visible", false); });
-  wait_settled();
+  json w = placed_cat();
   const int cx = w.value("x", 0) + w.value("width", 0) / 2, cy = w.value("y", 0) + w.value("height", 0) / 2;
   sh("xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " click 1");
   // The greeting's Chinese text is drawn with the embedded font: its face loads for it.
@@ -141,9 +154,8 @@ TEST_F(CatPage, TheEmbeddedFontsLoadInBothWindowsAndDrawTheGreeting) {
 
 TEST_F(CatPage, ADragMovesTheWindowAndStoresWhereItWasLeft) {
   start();
-  json w = app_->wait_window("main", [](const json& x) { return x.value("visible", false); });
+  json w = placed_cat();
   int x = w.value("x", 0), y = w.value("y", 0), width = w.value("width", 0), height = w.value("height", 0);
-  wait_settled();
   const int cx = x + width / 2, cy = y + height / 2;
   sh("xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " sleep 0.2 mousedown 1 sleep 0.1");
   for (int i = 1; i <= 10; ++i)
@@ -189,8 +201,7 @@ TEST_F(CatPage, CuteInTheCatMenuOpensTheUnlockDialog) {
     return location.pathname === '/' && performance.getEntriesByType('resource')
       .some((e) => e.name.endsWith('/api/v1/credits/me') && e.responseEnd > 0);)JS"))
       << run("main", "return location.href");
-  wait_settled();
-  json w = app_->window("main");
+  json w = placed_cat();
   const int cx = w.value("x", 0) + w.value("width", 0) / 2, cy = w.value("y", 0) + w.value("height", 0) / 2;
   sh("xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " sleep 0.2 click 3");
   // The right click pops the cat menu up at the pointer: the tray menu plus the three cat actions.
@@ -291,8 +302,7 @@ TEST_F(CatPage, ReplacedPicturesLeaveTheWebProcessMemoryFlat) {
 // back; with generational collection the web process kept it.
 TEST_F(CatPage, DismissedMenusLeaveTheWebProcessMemoryFlat) {
   start();
-  json w = app_->wait_window("main", [](const json& x) { return x.value("visible", false); });
-  wait_settled();
+  json w = placed_cat();
   const std::string click = "xdotool mousemove " + std::to_string(w.value("x", 0) + w.value("width", 0) / 2) + " " +
                             std::to_string(w.value("y", 0) + w.value("height", 0) / 2) + " click 3";
   auto popup = [&](int i) {
