@@ -43,6 +43,8 @@ TEST_F(WebDriver, DrivesTheProgramAndItsBridge) {
   std::string dir = ::mkdtemp(tmpl);
   pid_t driver = ::fork();
   if (driver == 0) {
+    // A group of its own: the program the driver starts is ended with it.
+    ::setpgid(0, 0);
     ::setenv("PURRBOX_AUTOMATION", "1", 1);
     ::setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
@@ -73,8 +75,12 @@ TEST_F(WebDriver, DrivesTheProgramAndItsBridge) {
     EXPECT_EQ(http(port, "GET", "/session/" + sid + "/window/handles")["value"].size(), 2u);
     http(port, "DELETE", "/session/" + sid);
   }
-  ::kill(driver, SIGTERM);
+  // A program left running would sit on the display, above the cats of the tests after this one.
+  ::kill(-driver, SIGTERM);
   ::waitpid(driver, nullptr, 0);
+  auto end = std::chrono::steady_clock::now() + 10s;
+  while (::kill(-driver, 0) == 0 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(50ms);
+  ::kill(-driver, SIGKILL);
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 }
