@@ -177,9 +177,11 @@ test('a failed tray set-up, tray switch or store write never blanks the page; on
   // The version still came, though the name did not.
   await page.locator('main section').getByText('0.6.0').first().waitFor();
   // The browser's own lines about missing pictures are not the page's messages.
-  const problems = t.logs().filter((l) => (l.includes('[error]') || l.includes('pageerror')) && !l.includes('Failed to load resource'));
-  assert.equal(problems.length, 1, problems.join('\n'));
-  assert.match(problems[0], /^page \d+: \[error\] \[purrbox\] failed to init tray /);
+  const problems = () => t.logs().filter((l) => (l.includes('[error]') || l.includes('pageerror')) && !l.includes('Failed to load resource'));
+  // The tray is set up apart from the section's drawing; on a loaded machine its line comes later.
+  await waitFor(() => problems().length > 0, { message: 'the tray failure line' });
+  assert.equal(problems().length, 1, problems().join('\n'));
+  assert.match(problems()[0], /^page \d+: \[error\] \[purrbox\] failed to init tray /);
 }, { timeout: 60000 });
 
 test('outside the shell the page works with its placeholders', async (t) => {
