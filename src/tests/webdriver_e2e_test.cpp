@@ -39,22 +39,10 @@ class WebDriver : public AppTest {};
 TEST_F(WebDriver, DrivesTheProgramAndItsBridge) {
   if (::access("/usr/bin/WebKitWebDriver", X_OK) != 0) GTEST_SKIP() << "WebKitWebDriver is not installed";
   const int port = 4300 + ::getpid() % 1000;
-  char tmpl[] = "/tmp/purrbox-wd-XXXXXX";
-  std::string dir = ::mkdtemp(tmpl);
-  pid_t driver = ::fork();
-  if (driver == 0) {
-    // A group of its own: the program the driver starts is ended with it.
-    ::setpgid(0, 0);
-    ::setenv("PURRBOX_AUTOMATION", "1", 1);
-    ::setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
-    int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    std::string p = "--port=" + std::to_string(port);
-    ::execl("/usr/bin/WebKitWebDriver", "WebKitWebDriver", p.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
+  // In a process group of its own with fresh XDG folders: ending it ends the program it started,
+  // which would otherwise sit on the display above the cats of the tests after this one.
+  RunningApp driver("/usr/bin/WebKitWebDriver", {"--port=" + std::to_string(port)}, {{"PURRBOX_AUTOMATION", "1"}},
+                    /*control=*/false);
   json status;
   for (int i = 0; i < 100 && status.is_null(); ++i) {
     std::this_thread::sleep_for(50ms);
@@ -75,14 +63,6 @@ TEST_F(WebDriver, DrivesTheProgramAndItsBridge) {
     EXPECT_EQ(http(port, "GET", "/session/" + sid + "/window/handles")["value"].size(), 2u);
     http(port, "DELETE", "/session/" + sid);
   }
-  // A program left running would sit on the display, above the cats of the tests after this one.
-  ::kill(-driver, SIGTERM);
-  ::waitpid(driver, nullptr, 0);
-  auto end = std::chrono::steady_clock::now() + 10s;
-  while (::kill(-driver, 0) == 0 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(50ms);
-  ::kill(-driver, SIGKILL);
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace
