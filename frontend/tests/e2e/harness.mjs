@@ -10,7 +10,8 @@
 // Tests run one at a time against one build, one back end (reset before each test) and one
 // browser; every context a test opens is closed after it.
 import assert from 'node:assert/strict';
-import { mkdir } from 'node:fs/promises';
+import { mkdir, readFile } from 'node:fs/promises';
+import { createRequire } from 'node:module';
 import path from 'node:path';
 import { BLANK_PATH } from './static-server.mjs';
 
@@ -181,6 +182,24 @@ export class TestContext {
     return file;
   }
 
+  /**
+   * Runs axe-core's WCAG 2.1 A and AA rules over the page (or the part `include` selects) and
+   * fails with every violation named: rule, impact and the elements it found.
+   */
+  async assertAccessible(page, { include, disable = [], tags = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'] } = {}) {
+    await page.addScriptTag({ content: await axeSource() });
+    const violations = await page.evaluate(
+      async ({ include, disable, tags }) => {
+        const rules = Object.fromEntries(disable.map((id) => [id, { enabled: false }]));
+        const runOnly = { type: 'tag', values: tags };
+        const result = await window.axe.run(include ?? document, { runOnly, rules, resultTypes: ['violations'] });
+        return result.violations.map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+      },
+      { include, disable, tags },
+    );
+    assert.deepEqual(violations, [], `axe-core found violations on ${page.url()}`);
+  }
+
   /** The console lines and page errors of every page of this test. */
   logs() {
     return this.pages.flatMap((p, i) => (p.e2eLog ?? []).map((line) => `page ${i}: ${line}`));
@@ -189,6 +208,12 @@ export class TestContext {
   async close() {
     await Promise.allSettled(this.contexts.map((c) => c.close()));
   }
+}
+
+let axeScript;
+function axeSource() {
+  axeScript ??= readFile(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+  return axeScript;
 }
 
 /** Requests the back end has logged for a path (newest last). */
