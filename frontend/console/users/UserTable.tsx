@@ -20,8 +20,10 @@ export type UserColumn<T extends RowData> = ColumnDef<typeof userTableFeatures, 
 const PAGE_SIZES = [5, 10, 25, 50];
 
 export function TableFrame({ head, children }: { head: ReactNode; children: ReactNode }) {
+  // "relative": the hidden "Actions" header is placed absolutely, and without a positioned box
+  // here it escaped the scrolling box and widened the whole page on narrow windows.
   return (
-    <div className="overflow-x-auto rounded-lg border">
+    <div className="relative overflow-x-auto rounded-lg border">
       <table className="w-full caption-bottom text-sm">
         <thead className="[&_tr]:border-b">{head}</thead>
         <tbody className="[&_tr:last-child]:border-0">{children}</tbody>

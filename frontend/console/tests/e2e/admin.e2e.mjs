@@ -240,12 +240,33 @@ test('a failed list shows the error page; alice on "/admin" lands on "/" without
 }, { timeout: 60000 });
 
 test('light and dark at 1280 and 500 px: table, add dialog and settings tabs fit and are drawn', async (t) => {
+  seedUsers(t, 11 - t.backend.world.users.size);
   for (const width of [1280, 500]) {
     const page = await t.browserPage({ viewport: { width, height: 800 } });
     for (const theme of ['light', 'dark']) {
       await t.setStorage(page, { 'vite-ui-theme': theme, access_token: t.backend.login(t.fixtures.users.admin.email) });
       await openAdmin(t, page);
+      await page.getByTestId('paging-bar').waitFor();
+      // The page never scrolls sideways: a table too wide scrolls inside its own box, and the
+      // last row's menu is reached there.
+      const widths = await page.locator('table').evaluate((table) => {
+        const box = table.parentElement;
+        return { page: document.documentElement.scrollWidth, window: innerWidth, box: box.clientWidth, table: box.scrollWidth };
+      });
+      assert.ok(widths.page <= widths.window, `${theme} ${width}: the page is ${widths.page}px wide in a ${widths.window}px window`);
+      if (width === 500) assert.ok(widths.table > widths.box, `${theme} ${width}: the table scrolls in its box (${JSON.stringify(widths)})`);
+      const actions = page.locator('tbody tr').last().getByTestId('user-actions');
+      await actions.scrollIntoViewIfNeeded();
+      const button = await actions.boundingBox();
+      assert.ok(button && button.x >= 0 && button.x + button.width <= width, `${theme} ${width}: the row menu's button is on screen`);
+      await t.assertAccessible(page);
       await t.screenshot(page, `admin-${theme}-${width}`);
+      await actions.click();
+      const menu = await page.getByRole('menu').boundingBox();
+      assert.ok(menu && menu.x >= 0 && menu.x + menu.width <= width, `${theme} ${width}: the row menu fits`);
+      await t.screenshot(page, `admin-menu-${theme}-${width}`);
+      await page.keyboard.press('Escape');
+      await waitFor(async () => (await page.getByRole('menu').count()) === 0, { message: 'menu closed' });
       await page.getByRole('button', { name: 'Add User' }).click();
       const box = await page.getByRole('dialog').boundingBox();
       assert.ok(box && box.x >= 0 && box.x + box.width <= width, `${theme} ${width}: the dialog fits`);
