@@ -4,7 +4,7 @@ import { zodResolver } from '@hookform/resolvers/zod';
 import { getRouteApi, useNavigate } from '@tanstack/react-router';
 import { LoginService, showApiError } from '@/core/api';
 import { useToastNotice } from '@/core/toast';
-import { FormField, FormRow, FormRowControl, FormRowLabel, FormRowMessage, PasswordInput } from './forms';
+import { FormField, FormRow, FormRowControl, FormRowLabel, FormRowMessage, PasswordInput, useRecheckOnChange } from './forms';
 import { resetPasswordSchema, type ResetPasswordValues } from './forms/schemas';
 import { AuthForm } from './layout/AuthForm';
 
@@ -26,6 +26,7 @@ export function ResetPasswordPage() {
     criteriaMode: 'all',
     defaultValues: { new_password: '', confirm_password: '' },
   });
+  useRecheckOnChange(form, 'new_password', 'confirm_password');
   const inFlight = useRef(false);
 
   // The token goes into the request body and nowhere else: no title, toast or log line.

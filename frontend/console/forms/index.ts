@@ -3,4 +3,5 @@ export { ConsoleInput, consoleInputClasses, type ConsoleInputProps } from './Con
 export { FormField, FormRow, FormRowControl, FormRowLabel, FormRowMessage, useFormField } from './FormField';
 export { LoadingButton, loadingButtonVariants, type LoadingButtonProps } from './LoadingButton';
 export { PasswordInput, type PasswordInputProps } from './PasswordInput';
+export { useRecheckOnChange } from './recheck';
 export { z } from './zod';

@@ -1,7 +1,7 @@
 import { FormProvider, useForm } from 'react-hook-form';
 import { zodResolver } from '@hookform/resolvers/zod';
 import { UsersService, type UpdatePassword } from '@/core/api';
-import { FormField, FormRow, FormRowControl, FormRowLabel, FormRowMessage, LoadingButton, PasswordInput } from '../forms';
+import { FormField, FormRow, FormRowControl, FormRowLabel, FormRowMessage, LoadingButton, PasswordInput, useRecheckOnChange } from '../forms';
 import { useConsoleAction } from '../users/useConsoleAction';
 import { passwordSchema, type PasswordValues } from '../users/schemas';
 
@@ -20,6 +20,7 @@ export function PasswordSection() {
     reValidateMode: 'onChange',
     defaultValues: EMPTY,
   });
+  useRecheckOnChange(form, 'new_password', 'confirm_password');
   const action = useConsoleAction({
     send: (body: UpdatePassword) => UsersService.updatePasswordMe({ requestBody: body }),
     done: 'Password updated successfully',

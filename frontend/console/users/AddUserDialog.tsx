@@ -6,6 +6,7 @@ import { Plus } from 'lucide-react';
 import { UsersService, refresh, refreshPlans, type UserCreate } from '@/core/api';
 import { ConsoleButton } from '@/core/components/ConsoleButton';
 import { Dialog, DialogContent, DialogDescription, DialogFormButtons, DialogHeader, DialogTitle, DialogTrigger } from '../ui/dialog';
+import { useRecheckOnChange } from '../forms';
 import { addUserSchema, type AddUserValues } from './schemas';
 import { UserFormFields } from './UserFormFields';
 import { useConsoleAction } from './useConsoleAction';
@@ -17,6 +18,7 @@ export function AddUserDialog() {
   const [open, setOpen] = useState(false);
   // Lives with the page, not the dialog: "Cancel" keeps what was typed.
   const form = useForm<AddUserValues>({ resolver: zodResolver(addUserSchema), mode: 'onBlur', reValidateMode: 'onChange', defaultValues: START });
+  useRecheckOnChange(form, 'password', 'confirm_password');
   const action = useConsoleAction({
     send: (body: UserCreate) => UsersService.createUser({ requestBody: body }),
     done: 'User created successfully',

@@ -7,6 +7,7 @@ import { UsersService, refresh, refreshPlans, type UserUpdate } from '@/core/api
 import { DropdownMenuItem } from '../layout/menu';
 import { Dialog, DialogContent, DialogDescription, DialogFormButtons, DialogHeader, DialogTitle, DialogTrigger } from '../ui/dialog';
 import type { UserRow } from './rows';
+import { useRecheckOnChange } from '../forms';
 import { editUserSchema, type EditUserValues } from './schemas';
 import { UserFormFields } from './UserFormFields';
 import { useConsoleAction } from './useConsoleAction';
@@ -25,6 +26,7 @@ export function EditUserDialog({ user, onSuccess }: { user: UserRow & { id: stri
     reValidateMode: 'onChange',
     defaultValues: { email: user.email, full_name: user.full_name ?? undefined, is_superuser: user.is_superuser, is_active: user.is_active },
   });
+  useRecheckOnChange(form, 'password', 'confirm_password');
   const action = useConsoleAction({
     send: (body: UserUpdate) => UsersService.updateUser({ userId: user.id, requestBody: body }),
     done: 'User updated successfully',

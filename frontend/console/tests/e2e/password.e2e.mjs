@@ -181,3 +181,92 @@ test('the page sends at most its origin as referrer', async (t) => {
   assert.deepEqual(order, ['Show password', 'confirm-password-input', 'Show password', 'Reset Password', 'Log in']);
   for (const referer of referers) assert.equal(referer, `${t.appOrigin}/`, `referer ${referer}`);
 });
+
+const messageUnder = (input) =>
+  input.evaluate((el) => el.closest('[data-slot="form-item"]')?.querySelector('[data-slot="form-message"]')?.textContent ?? null);
+
+// Every form whose whole-form rule compares a password with its confirmation: how to reach it,
+// its two fields, its submit button and the request it must not send.
+const CONFIRMING_FORMS = [
+  {
+    name: 'the reset page',
+    async open(t) {
+      const page = await t.browserPage();
+      await page.goto(t.url('/reset-password?token=whatever'));
+      return { page, form: page.locator('form'), first: page.getByTestId('new-password-input'), confirm: page.getByTestId('confirm-password-input'), submit: 'Reset Password' };
+    },
+    request: [RESET, 'POST'],
+    beforeSending: true,
+  },
+  {
+    name: 'the settings password tab',
+    async open(t) {
+      const page = await t.browserPage({ storage: { access_token: t.backend.login(t.fixtures.users.alice.email) } });
+      await page.goto(t.url('/settings'));
+      await page.getByRole('tab', { name: 'Password' }).click();
+      return { page, form: page.locator('form'), first: page.getByTestId('new-password-input'), confirm: page.getByTestId('confirm-password-input'), submit: 'Update Password' };
+    },
+    request: ['/api/v1/users/me/password', 'PATCH'],
+  },
+  {
+    name: 'the add user dialog',
+    async open(t) {
+      const page = await t.browserPage({ storage: { access_token: t.backend.login(t.fixtures.users.admin.email) } });
+      await page.goto(t.url('/admin'));
+      await page.getByRole('button', { name: 'Add User' }).click();
+      const form = page.getByRole('dialog', { name: 'Add User' });
+      // Its required address is the web view's to check first: without one nothing is submitted.
+      await form.getByPlaceholder('Email').fill('dora@purrbox.test');
+      return { page, form, first: form.getByPlaceholder('Password').nth(0), confirm: form.getByPlaceholder('Password').nth(1), submit: 'Save' };
+    },
+    request: ['/api/v1/users/', 'POST'],
+    beforeSending: true,
+  },
+  {
+    name: 'the edit user dialog',
+    async open(t) {
+      const page = await t.browserPage({ storage: { access_token: t.backend.login(t.fixtures.users.admin.email) } });
+      await page.goto(t.url('/admin'));
+      await page.locator('tbody tr', { hasText: 'bob@purrbox.test' }).getByTestId('user-actions').click();
+      await page.getByRole('menuitem', { name: 'Edit User' }).click();
+      const form = page.getByRole('dialog', { name: 'Edit User' });
+      return { page, form, first: form.getByPlaceholder('Password').nth(0), confirm: form.getByPlaceholder('Password').nth(1), submit: 'Save' };
+    },
+    request: ['/api/v1/users/', 'PATCH'],
+  },
+];
+
+test('a mismatch follows both password fields: fixing either one clears it, in every form that confirms a password', async (t) => {
+  const MISMATCH = "The passwords don't match";
+  for (const { name, open, request, beforeSending } of CONFIRMING_FORMS) {
+    const { page, form, first, confirm, submit } = await open(t);
+    const shot = (state) => t.screenshot(page, `mismatch-${name.replace(/^the /, '').replace(/ /g, '-')}-${state}`);
+    const under = (want, what) => waitFor(async () => (await messageUnder(confirm)) === want, { message: `${name}: ${what}: ${JSON.stringify(want)} under the confirmation` });
+    if (beforeSending) {
+      // Before any submission: a row the user has not been to says nothing when the first changes.
+      await first.fill('first-secret');
+      await first.blur();
+      await waitFor(async () => (await messageUnder(first)) === null, { message: `${name}: the first field passes` });
+      assert.equal(await messageUnder(confirm), null, `${name}: the untouched confirmation stays quiet`);
+      await confirm.fill('other-secret');
+      await confirm.blur();
+      await under(MISMATCH, 'the confirmation left with another password');
+      await first.fill('other-secret');
+      await under(null, 'the first field fixed before sending');
+    }
+    await first.fill('first-secret');
+    await confirm.fill('other-secret');
+    await form.getByRole('button', { name: submit, exact: true }).click();
+    await under(MISMATCH, 'sent with two passwords');
+    await shot('sent');
+    await first.fill('other-secret');
+    await under(null, 'the first field fixed to match');
+    await shot('fixed');
+    await first.fill('third-secret');
+    await under(MISMATCH, 'the first field changed again');
+    await confirm.fill('third-secret');
+    await under(null, 'the confirmation fixed');
+    const [path, method] = request;
+    assert.equal(t.backend.requestLog.filter((r) => r.method === method && r.path.startsWith(path)).length, 0, `${name}: nothing sent`);
+  }
+}, { timeout: 90000 });
