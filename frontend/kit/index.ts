@@ -13,6 +13,7 @@ export { Title } from './title/Title';
 export type { TitleProps } from './title/Title';
 export { Modal } from './modal/Modal';
 export type { ModalProps } from './modal/Modal';
+export { keepReachableAttribute } from './modal/reachable';
 export { Radio } from './radio/Radio';
 export type { RadioProps, RadioOption } from './radio/Radio';
 export { Select } from './select/Select';

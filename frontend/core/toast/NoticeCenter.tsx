@@ -1,5 +1,6 @@
 import { useEffect, useState, useSyncExternalStore, type CSSProperties } from 'react';
 import { createRoot } from 'react-dom/client';
+import { keepReachableAttribute } from '@/kit/modal/reachable';
 
 export type NoticeType = 'success' | 'error';
 
@@ -43,6 +44,8 @@ function ensureRoot(): void {
   if (rootElement || typeof document === 'undefined') return;
   rootElement = document.createElement('div');
   rootElement.setAttribute('data-purrbox-notify-root', '');
+  // Dialogs leave it reachable: a refusal shown over one is read out.
+  rootElement.setAttribute(keepReachableAttribute, '');
   rootElement.setAttribute('style', 'position:fixed;inset:0;pointer-events:none;z-index:2147483646;');
   document.body.appendChild(rootElement);
   createRoot(rootElement).render(<NoticeList />);

@@ -3,7 +3,7 @@ import { act, fireEvent, render, screen, waitFor } from '@testing-library/react'
 import userEvent from '@testing-library/user-event';
 import { useState } from 'react';
 import type { ReactNode } from 'react';
-import { Modal } from '..';
+import { Modal, keepReachableAttribute } from '..';
 import styles from '../modal/modal.module.css';
 import './setup';
 
@@ -155,5 +155,47 @@ describe('Modal', () => {
     await user.keyboard('{Escape}');
     expect(screen.queryByRole('dialog')).toBeNull();
     expect(document.body.style.overflow).toBe('');
+  });
+
+  it('makes the rest of the body inert while open, the dialog beneath too, and gives back only what it took', async () => {
+    const user = userEvent.setup();
+    const othersInert = document.createElement('div');
+    othersInert.setAttribute('inert', '');
+    const toasts = document.createElement('div');
+    toasts.setAttribute(keepReachableAttribute, '');
+    document.body.append(othersInert, toasts);
+    function Stacked() {
+      const [lower, setLower] = useState(false);
+      const [upper, setUpper] = useState(false);
+      return (
+        <main>
+          <button onClick={() => setLower(true)}>open lower</button>
+          <Modal open={lower} title="下层" onClose={() => setLower(false)} footer={<button onClick={() => setUpper(true)}>open upper</button>} />
+          <Modal open={upper} title="上层" onClose={() => setUpper(false)} footer={<button>upper button</button>} />
+        </main>
+      );
+    }
+    const { container } = render(<Stacked />);
+    const layer = (title: string) => screen.getByRole('dialog', { name: title }).closest('.animal-cursor')!;
+    const inert = () => [...document.body.children].filter((el) => el.hasAttribute('inert'));
+
+    await user.click(screen.getByText('open lower'));
+    await flushFocusTimer();
+    expect(inert()).toEqual([othersInert, container]);
+    expect(layer('下层').hasAttribute('inert')).toBe(false);
+
+    await user.click(screen.getByText('open upper'));
+    await flushFocusTimer();
+    expect(inert()).toEqual([othersInert, container, layer('下层')]);
+    expect(toasts.hasAttribute('inert')).toBe(false);
+
+    await user.keyboard('{Escape}');
+    expect(inert()).toEqual([othersInert, container]);
+    // The page is given back before the focus, or the opener could not take it.
+    await user.keyboard('{Escape}');
+    expect(inert()).toEqual([othersInert]);
+    expect(document.activeElement).toBe(screen.getByText('open lower'));
+    othersInert.remove();
+    toasts.remove();
   });
 });

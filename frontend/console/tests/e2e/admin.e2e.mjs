@@ -226,6 +226,34 @@ test('by keyboard: dialogs keep the focus, the row menu opens its dialogs, the r
   await focusIs(page, 'Rows per page', 'Esc gives the focus back');
 }, { timeout: 120000 });
 
+test('a dialog hides the page behind it and gives it back; a refusal toast over it stays readable', async (t) => {
+  const page = await openAdmin(t);
+  // Hidden from assistive technology (or inert), by the body's children that hold it.
+  const hidden = () =>
+    page.evaluate(() => [...document.body.children].filter((el) => el.inert || el.getAttribute('aria-hidden') === 'true').map((el) => (el.id ? `#${el.id}` : el.hasAttribute('data-purrbox-notify-root') ? 'toasts' : el.getAttribute('role') ?? el.tagName)));
+  const carolId = t.fixtures.users.carol.id;
+  const actions = page.locator('tbody tr', { hasText: 'carol@purrbox.test' }).getByTestId('user-actions');
+  // Twice: the second time the toasts' layer is already there when the dialog opens.
+  for (const round of [1, 2]) {
+    await actions.click();
+    await page.getByRole('menuitem', { name: 'Delete User' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Delete User' });
+    await dialog.waitFor();
+    assert.ok((await hidden()).includes('#root'), `round ${round}: the page is hidden: ${await hidden()}`);
+    t.backend.inject({ method: 'DELETE', path: `${USERS}${carolId}`, status: 404, detail: { error: 'USER_NOT_FOUND' }, times: 1 });
+    await dialog.getByRole('button', { name: 'Delete' }).click();
+    await waitFor(async () => (await toastTexts(page)).includes('用户不存在'), { message: 'the refusal' });
+    assert.ok(!(await hidden()).includes('toasts'), `round ${round}: the toast is readable: ${await hidden()}`);
+    if (round === 1) await t.assertAccessible(page, { include: '[role="dialog"]' });
+    await page.keyboard.press('Escape');
+    await waitFor(async () => (await dialog.count()) === 0, { message: 'dialog closed' });
+    await page.keyboard.press('Escape');
+    await waitFor(async () => (await page.getByRole('menu').count()) === 0, { message: 'menu closed' });
+    await waitFor(async () => (await hidden()).length === 0, { message: `round ${round}: nothing hidden after closing` });
+    await waitFor(async () => actions.evaluate((b) => b === document.activeElement), { message: 'focus back on the row menu' });
+  }
+});
+
 test('a failed list shows the error page; alice on "/admin" lands on "/" without a list request', async (t) => {
   t.backend.inject({ method: 'GET', path: USERS, status: 500, detail: 'boom', times: 20 });
   const page = await t.browserPage({ storage: { access_token: t.backend.login(t.fixtures.users.admin.email) } });

@@ -176,6 +176,49 @@ test('credits: 0 credits shows the shop button, a payment brings the submit back
   assert.equal(await dialog.getByPlaceholder('给它起个名字').inputValue(), '小黑');
 }, { timeout: 240000 });
 
+// Which children of the body are inert, named; and whether the background can take the focus.
+const background = (page) =>
+  page.evaluate(() => {
+    const name = (el) => {
+      if (el.id) return `#${el.id}`;
+      const title = el.querySelector('[role="dialog"]')?.getAttribute('aria-labelledby');
+      return title ? document.getElementById(title).textContent : el.tagName;
+    };
+    const opener = document.querySelector('[data-testid="preference-sidebar"] button');
+    opener.focus();
+    return { inert: [...document.body.children].filter((el) => el.inert).map(name), focusable: document.activeElement === opener };
+  });
+
+test('the page behind a dialog is inert, the dialog beneath the shop too; toasts stay reachable; closing gives all back', async (t) => {
+  const page = await backpack(t);
+  const create = page.getByRole('button', { name: '创建小猫', exact: true });
+  const dialog = await openCreate(page);
+  await waitFor(async () => dialog.evaluate((d) => d.contains(document.activeElement)), { message: 'focus in the dialog' });
+  assert.deepEqual(await background(page), { inert: ['#root'], focusable: false });
+  // The kit's muted text colours on its cream panel are given as they are; all else must pass.
+  await t.assertAccessible(page, { include: '[role="dialog"]', disable: ['color-contrast'] });
+
+  // A refusal: its toast is read out, and the shop opens above the dialog, which goes inert too.
+  await dialog.getByPlaceholder('给它起个名字').fill('小黑');
+  t.backend.inject({ operation: 'createCatFromTraits', status: 402, detail: { error: 'INSUFFICIENT_CREDITS' } });
+  await dialog.getByRole('button', { name: '创建 (\u221210)' }).click();
+  await page.locator(TOAST).filter({ hasText: /积分不足/ }).first().waitFor();
+  await page.waitForFunction(() => document.querySelectorAll('[role="dialog"]').length === 2);
+  assert.deepEqual((await background(page)).inert, ['#root', '创建小猫']);
+  const toastInert = await page.locator(TOAST).first().evaluate((el) => el.closest('[inert], [aria-hidden="true"]') !== null);
+  assert.equal(toastInert, false, 'the toast is outside the inert page');
+  await t.screenshot(page, 'create-cat-shop-over-dialog');
+
+  // Closing both: the dialog is reachable again, then the page, and the focus is back.
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => document.querySelectorAll('[role="dialog"]').length === 1);
+  assert.deepEqual((await background(page)).inert, ['#root']);
+  await page.keyboard.press('Escape');
+  await dialog.waitFor({ state: 'detached' });
+  await waitFor(async () => create.evaluate((b) => b === document.activeElement), { message: 'focus back on "创建小猫"' });
+  assert.deepEqual(await background(page), { inert: [], focusable: true });
+}, { timeout: 120000 });
+
 test('a held request blocks Cancel, Escape, the mask and the picker; refusals keep the fields', async (t) => {
   const page = await backpack(t);
   const dialog = await openCreate(page);
