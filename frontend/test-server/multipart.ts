@@ -14,7 +14,7 @@ export class BadForm extends Error {}
 function boundaryOf(contentType: string): string {
   const match = /boundary=(?:"([^"]+)"|([^;]+))/i.exec(contentType);
   const boundary = match?.[1] ?? match?.[2];
-  if (!boundary) throw new BadForm('multipart body without boundary');
+  if (!boundary) throw new BadForm('表单缺少分隔符');
   return boundary.trim();
 }
 
@@ -28,21 +28,21 @@ export function parseMultipart(body: Buffer, contentType: string): FormFields {
   const fields: FormFields = new Map();
   const delimiter = Buffer.from(`--${boundaryOf(contentType)}`);
   let at = body.indexOf(delimiter);
-  if (at === -1) throw new BadForm('multipart body without parts');
+  if (at === -1) throw new BadForm('表单没有任何字段');
   for (;;) {
     at += delimiter.length;
     if (body.subarray(at, at + 2).toString() === '--') break;
-    if (body.subarray(at, at + 2).toString() !== '\r\n') throw new BadForm('malformed multipart delimiter');
+    if (body.subarray(at, at + 2).toString() !== '\r\n') throw new BadForm('表单分隔符格式错误');
     at += 2;
     const headEnd = body.indexOf('\r\n\r\n', at);
-    if (headEnd === -1) throw new BadForm('malformed multipart part');
+    if (headEnd === -1) throw new BadForm('表单字段格式错误');
     const headers = new Map<string, string>();
     for (const line of body.subarray(at, headEnd).toString('utf8').split('\r\n')) {
       const colon = line.indexOf(':');
       if (colon > 0) headers.set(line.slice(0, colon).trim().toLowerCase(), line.slice(colon + 1).trim());
     }
     const next = body.indexOf(Buffer.concat([Buffer.from('\r\n'), delimiter]), headEnd + 4);
-    if (next === -1) throw new BadForm('unterminated multipart part');
+    if (next === -1) throw new BadForm('表单字段不完整');
     const content = body.subarray(headEnd + 4, next);
     const disposition = headers.get('content-disposition') ?? '';
     const name = headerParam(disposition, 'name');

@@ -48,15 +48,15 @@ const ok = (body: unknown, status = 200): Answer => ({ status, body });
 // Input helpers
 
 function jsonBody(ctx: Ctx): Record<string, unknown> {
-  if (ctx.body.length === 0) throw validationError(['body'], 'Field required', 'missing');
+  if (ctx.body.length === 0) throw validationError(['body'], '缺少请求体', 'missing');
   let value: unknown;
   try {
     value = JSON.parse(ctx.body.toString('utf8'));
   } catch {
-    throw validationError(['body', 0], 'JSON decode error', 'json_invalid');
+    throw validationError(['body', 0], 'JSON 解析失败', 'json_invalid');
   }
   if (typeof value !== 'object' || value === null || Array.isArray(value)) {
-    throw validationError(['body'], 'Input should be a valid dictionary', 'dict_type');
+    throw validationError(['body'], '请求体应为 JSON 对象', 'dict_type');
   }
   return value as Record<string, unknown>;
 }
@@ -70,13 +70,13 @@ function formBody(ctx: Ctx): FormFields {
     if (error instanceof BadForm) throw validationError(['body'], error.message, 'form_invalid');
     throw error;
   }
-  throw validationError(['body'], 'Expected a form body', 'form_type');
+  throw validationError(['body'], '请求体应为表单', 'form_type');
 }
 
 function requiredText(record: Record<string, unknown>, field: string, where = 'body'): string {
   const value = Object.hasOwn(record, field) ? record[field] : undefined;
-  if (value === undefined || value === null) throw validationError([where, field], 'Field required', 'missing');
-  if (typeof value !== 'string') throw validationError([where, field], 'Input should be a valid string', 'string_type');
+  if (value === undefined || value === null) throw validationError([where, field], '缺少必填字段', 'missing');
+  if (typeof value !== 'string') throw validationError([where, field], '应为文本', 'string_type');
   return value;
 }
 
@@ -84,41 +84,41 @@ function optionalText(record: Record<string, unknown>, field: string): string | 
   if (!Object.hasOwn(record, field)) return undefined;
   const value = record[field];
   if (value === null) return null;
-  if (typeof value !== 'string') throw validationError(['body', field], 'Input should be a valid string', 'string_type');
+  if (typeof value !== 'string') throw validationError(['body', field], '应为文本', 'string_type');
   return value;
 }
 
 function optionalBool(record: Record<string, unknown>, field: string): boolean | undefined {
   if (!Object.hasOwn(record, field) || record[field] === null) return undefined;
-  if (typeof record[field] !== 'boolean') throw validationError(['body', field], 'Input should be a valid boolean', 'bool_type');
+  if (typeof record[field] !== 'boolean') throw validationError(['body', field], '应为 true 或 false', 'bool_type');
   return record[field] as boolean;
 }
 
 function emailField(value: string, field = 'email'): string {
   const email = value.trim();
-  if (!EMAIL.test(email)) throw validationError(['body', field], 'value is not a valid email address', 'value_error');
+  if (!EMAIL.test(email)) throw validationError(['body', field], '邮箱地址格式不正确', 'value_error');
   return email;
 }
 
 function passwordField(value: string, field: string): string {
-  if (value.length < 8) throw validationError(['body', field], 'String should have at least 8 characters', 'string_too_short');
-  if (value.length > 128) throw validationError(['body', field], 'String should have at most 128 characters', 'string_too_long');
+  if (value.length < 8) throw validationError(['body', field], '密码至少需要 8 个字符', 'string_too_short');
+  if (value.length > 128) throw validationError(['body', field], '密码最多 128 个字符', 'string_too_long');
   return value;
 }
 
 function uuidParam(ctx: Ctx, name: string): string {
   const value = ctx.params[name];
-  if (!isUuid(value)) throw validationError(['path', name], 'Input should be a valid UUID', 'uuid_parsing');
+  if (!isUuid(value)) throw validationError(['path', name], '应为有效的 UUID', 'uuid_parsing');
   return value.toLowerCase();
 }
 
 function intQuery(ctx: Ctx, name: string, fallback: number, min: number, max: number): number {
   const raw = ctx.query.get(name);
   if (raw === null) return fallback;
-  if (!/^-?\d+$/.test(raw)) throw validationError(['query', name], 'Input should be a valid integer', 'int_parsing');
+  if (!/^-?\d+$/.test(raw)) throw validationError(['query', name], '应为整数', 'int_parsing');
   const value = Number(raw);
-  if (value < min) throw validationError(['query', name], `Input should be greater than or equal to ${min}`, 'greater_than_equal');
-  if (value > max) throw validationError(['query', name], `Input should be less than or equal to ${max}`, 'less_than_equal');
+  if (value < min) throw validationError(['query', name], `应不小于 ${min}`, 'greater_than_equal');
+  if (value > max) throw validationError(['query', name], `应不大于 ${max}`, 'less_than_equal');
   return value;
 }
 
@@ -213,7 +213,7 @@ function newUserFrom(ctx: Ctx, body: Record<string, unknown>, admin: boolean): U
   const password = passwordField(requiredText(body, 'password'), 'password');
   const confirm = optionalText(body, 'confirm_password');
   if (typeof confirm === 'string' && confirm !== password) {
-    throw validationError(['body', 'confirm_password'], 'Passwords do not match', 'value_error');
+    throw validationError(['body', 'confirm_password'], '两次输入的密码不一致', 'value_error');
   }
   emailTaken(ctx.world, email);
   return ctx.world.addUser({
@@ -353,7 +353,7 @@ const catsRoutes: Route[] = [
       const body = jsonBody(ctx);
       const name = optionalText(body, 'name');
       if (!name || name.trim() === '') throw codeError(422, 'FIELD_REQUIRED', { field: 'name' });
-      if (name.trim().length > 40) throw validationError(['body', 'name'], 'String should have at most 40 characters', 'string_too_long');
+      if (name.trim().length > 40) throw validationError(['body', 'name'], '名字最多 40 个字符', 'string_too_long');
       checkContent(name);
       cat.name = name.trim();
       return ok(ctx.world.publicCat(cat, user));
@@ -386,7 +386,7 @@ const catsRoutes: Route[] = [
       if (action === 'cute') {
         style = optionalText(body, 'cute_style') ?? 'cute';
         if (!(CUTE_STYLES as readonly string[]).includes(style)) {
-          throw validationError(['body', 'cute_style'], `Input should be ${CUTE_STYLES.map((s) => `'${s}'`).join(', ')}`, 'enum');
+          throw validationError(['body', 'cute_style'], `应为 ${CUTE_STYLES.map((s) => `'${s}'`).join('、')} 之一`, 'enum');
         }
       }
       const cat = backpackCat(ctx, user, catId);
@@ -466,7 +466,7 @@ const tasksRoutes: Route[] = [
     handle: (ctx) => {
       const user = currentUser(ctx);
       const catId = ctx.query.get('cat_id');
-      if (catId !== null && !isUuid(catId)) throw validationError(['query', 'cat_id'], 'Input should be a valid UUID', 'uuid_parsing');
+      if (catId !== null && !isUuid(catId)) throw validationError(['query', 'cat_id'], '应为有效的 UUID', 'uuid_parsing');
       let tasks = ctx.world.userTasks(user.id);
       if (catId !== null) tasks = tasks.filter((task) => task.cat_id === catId.toLowerCase());
       const list = page(ctx, tasks, 100, 20);
@@ -488,7 +488,7 @@ const tasksRoutes: Route[] = [
 ];
 
 function resetLink(world: World, email: string): string {
-  if (!EMAIL.test(email)) throw validationError(['path', 'email'], 'value is not a valid email address', 'value_error');
+  if (!EMAIL.test(email)) throw validationError(['path', 'email'], '邮箱地址格式不正确', 'value_error');
   const user = world.findUserByEmail(email);
   if (!user) throw codeError(404, 'USERNAME_NOT_FOUND');
   const token = randomBytes(18).toString('base64url');
@@ -508,8 +508,8 @@ const loginRoutes: Route[] = [
       const form = formBody(ctx);
       const username = firstText(form, 'username');
       const password = firstText(form, 'password');
-      if (username === undefined) throw validationError(['body', 'username'], 'Field required', 'missing');
-      if (password === undefined) throw validationError(['body', 'password'], 'Field required', 'missing');
+      if (username === undefined) throw validationError(['body', 'username'], '缺少必填字段', 'missing');
+      if (password === undefined) throw validationError(['body', 'password'], '缺少必填字段', 'missing');
       const user = ctx.world.findUserByEmail(username);
       if (!user || !ctx.world.checkPassword(user, password)) throw codeError(400, 'INCORRECT_EMAIL_OR_PASSWORD');
       if (!user.is_active) throw codeError(400, 'INACTIVE_USER');
@@ -617,7 +617,7 @@ const usersRoutes: Route[] = [
         ctx.world.setEmail(user, clean);
       }
       if (fullName !== undefined) {
-        if (fullName !== null && fullName.length > 255) throw validationError(['body', 'full_name'], 'String should have at most 255 characters', 'string_too_long');
+        if (fullName !== null && fullName.length > 255) throw validationError(['body', 'full_name'], '姓名最多 255 个字符', 'string_too_long');
         user.full_name = fullName;
       }
       return ok(ctx.world.publicUser(user));
@@ -634,7 +634,7 @@ const usersRoutes: Route[] = [
       const next = passwordField(requiredText(body, 'new_password'), 'new_password');
       const confirm = optionalText(body, 'confirm_password');
       if (typeof confirm === 'string' && confirm !== next) {
-        throw validationError(['body', 'confirm_password'], 'Passwords do not match', 'value_error');
+        throw validationError(['body', 'confirm_password'], '两次输入的密码不一致', 'value_error');
       }
       if (!ctx.world.checkPassword(user, current)) throw codeError(400, 'INCORRECT_PASSWORD');
       if (current === next) throw codeError(400, 'PASSWORD_SAME_AS_CURRENT');
@@ -733,7 +733,7 @@ const supportRoutes: Route[] = [
       const body = jsonBody(ctx);
       const content = optionalText(body, 'content');
       if (!content || content.trim() === '') throw codeError(422, 'FIELD_REQUIRED', { field: 'content' });
-      if (content.length > 5000) throw validationError(['body', 'content'], 'String should have at most 5000 characters', 'string_too_long');
+      if (content.length > 5000) throw validationError(['body', 'content'], '反馈内容最多 5000 个字符', 'string_too_long');
       const contact = optionalText(body, 'contact_email');
       const contactEmail = contact ? emailField(contact, 'contact_email') : null;
       ctx.world.feedback.push({ id: randomUUID(), user_id: user?.id ?? null, content, contact_email: contactEmail, created_at: ctx.world.now() });

@@ -42,6 +42,15 @@ export interface CatRec {
 export type TaskKind = 'image' | 'walk' | 'cute';
 export type TaskStatus = 'pending' | 'running' | 'success' | 'failed';
 
+// What the server's tasks say as they move on; the cards show these texts as they come.
+export const TASK_TEXTS = {
+  queued: '排队中',
+  running: { image: '正在生成形象', walk: '正在生成走路动画', cute: '正在生成撒娇动画' } satisfies Record<TaskKind, string>,
+  failed: '生成失败',
+  failedError: '生成失败，请稍后重试',
+  done: '生成完成',
+} as const;
+
 export interface TaskRec {
   id: string;
   user_id: string;
@@ -397,7 +406,7 @@ export class World {
       cute_style: input.cute_style ?? null,
       status: 'pending',
       progress: 0,
-      message: 'queued',
+      message: TASK_TEXTS.queued,
       error: null,
       cost: input.cost,
       charge_reason: input.charge_reason,
@@ -437,7 +446,7 @@ export class World {
     if (task.status === 'pending') {
       task.status = 'running';
       task.progress = 50;
-      task.message = 'generating';
+      task.message = TASK_TEXTS.running[task.kind];
       return true;
     }
     if (task.status !== 'running') return false;
@@ -445,14 +454,14 @@ export class World {
     const cat = task.cat_id ? this.cats.get(task.cat_id) : undefined;
     if (outcome === 'failed') {
       task.status = 'failed';
-      task.message = 'generation failed';
-      task.error = error ?? 'generation failed';
+      task.message = TASK_TEXTS.failed;
+      task.error = error ?? TASK_TEXTS.failedError;
       if (user && task.cost > 0) this.book(user, task.cost, `${task.charge_reason}_refund`);
       return true;
     }
     task.status = 'success';
     task.progress = 100;
-    task.message = 'done';
+    task.message = TASK_TEXTS.done;
     if (cat) {
       if (task.kind === 'image') {
         cat.image = true;

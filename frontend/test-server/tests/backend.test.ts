@@ -46,13 +46,18 @@ describe('generation tasks', () => {
   it('steps pending, running, success and puts the animation on the cat', async () => {
     const { task } = await CatsService.animateCat({ catId: cats.pudding, requestBody: { action: 'walk' } });
     expect(await credits()).toBe(400);
-    const statuses = [task.status];
+    // The messages are the server's own words, shown on the cards as they come.
+    const steps = [[task.status, task.message]];
     for (let step = 0; step < 2; step += 1) {
       await control('POST', '/tasks/advance', { id: task.id });
       const list = await TasksService.listMyTasks({ limit: 20 });
-      statuses.push(list.data[0].status);
+      steps.push([list.data[0].status, list.data[0].message]);
     }
-    expect(statuses).toEqual(['pending', 'running', 'success']);
+    expect(steps).toEqual([
+      ['pending', '排队中'],
+      ['running', '正在生成走路动画'],
+      ['success', '生成完成'],
+    ]);
     const cat = await CatsService.getCatById({ catId: cats.pudding });
     expect(cat.gif_url).toMatch(/walk\.gif\?v=2$/);
     // finished tasks no longer step
@@ -71,6 +76,10 @@ describe('generation tasks', () => {
       [300, 'recharge', 500],
     ]);
     expect((await CatsService.getCatById({ catId: cats.pudding })).gif_cute_url).toBeNull();
+    // Without a reason of its own, the failure says so in the product's language.
+    const { task: walk } = await CatsService.animateCat({ catId: cats.pudding, requestBody: { action: 'walk' } });
+    await control('POST', '/tasks/advance', { id: walk.id, toEnd: true, outcome: 'failed' });
+    expect(await TasksService.getTask({ taskId: walk.id })).toMatchObject({ status: 'failed', message: '生成失败', error: '生成失败，请稍后重试' });
   });
 
   it('gives a new cat its picture and a market place once its task succeeds', async () => {

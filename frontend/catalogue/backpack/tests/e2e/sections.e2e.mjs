@@ -281,11 +281,15 @@ test('a walk ordered for the desktop: generating at 50 %, then the card refreshe
   await page.getByRole('dialog').getByRole('button', { name: '确认支付' }).click();
   await waitFor(() => since(t, 0, 'animateCat').length === 1, { message: 'the order' });
   assert.deepEqual(since(t, 0, 'animateCat')[0].body, { action: 'walk' });
-  await pudding.locator('[data-testid="cat-task"]').waitFor();
+  // The server's own words on the card, in the interface's language.
+  const taskText = () => pudding.locator('[data-testid="cat-task"]').innerText();
+  await waitFor(async () => (await taskText().catch(() => '')).includes('排队中'), { message: 'queued' });
 
   t.backend.advanceTasks({ cat_id: cats.pudding });
-  await pudding.getByText('generating').waitFor({ timeout: 20000 });
+  await pudding.getByText('正在生成走路动画').waitFor({ timeout: 20000 });
   assert.equal(await pudding.getByTestId('cat-task-bar').evaluate((el) => el.style.width), '50%');
+  assert.doesNotMatch(await taskText(), /[A-Za-z]/, 'no English on the card');
+  await t.screenshot(page, 'backpack-walk-generating');
 
   t.backend.advanceTasks({ cat_id: cats.pudding });
   await waitFor(async () => (await pudding.locator('[data-testid="cat-picture-count"]').textContent().catch(() => null)) === '2', {

@@ -75,7 +75,7 @@ test('traits: the untouched form, then a custom breed and a preset; the task hea
     for (const p of paths) if (p === order[at]) at += 1;
     return at === order.length;
   }, { message: 'the refreshes in turn' });
-  // The new cat's card reads "generating" until its task is done, then shows its still.
+  // The new cat's card reads "生成中…" until its task is done, then shows its still.
   const card = page.locator('main').getByText('生成中…').first();
   await card.waitFor();
   t.backend.advanceTasks({ toEnd: true });
