@@ -258,6 +258,7 @@ test('a mismatch follows both password fields: fixing either one clears it, in e
     await confirm.fill('other-secret');
     await form.getByRole('button', { name: submit, exact: true }).click();
     await under(MISMATCH, 'sent with two passwords');
+    await t.assertAccessible(page);
     await shot('sent');
     await first.fill('other-secret');
     await under(null, 'the first field fixed to match');
