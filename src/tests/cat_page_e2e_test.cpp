@@ -223,6 +223,8 @@ TEST_F(CatPage, CuteInTheCatMenuOpensTheUnlockDialog) {
     const dialog = document.querySelector('[role="dialog"]');
     return !!dialog && dialog.textContent.includes('解锁撒娇') && dialog.textContent.includes('撒娇风格');)JS", 8s))
       << run("main", "return document.body.innerText");
+  // The page behind the dialog is inert, as this engine reads the attribute.
+  EXPECT_EQ(run("main", "return document.getElementById('root').inert"), true);
   EXPECT_EQ(run("main", "return document.querySelector('[data-testid=\"desktop-cat-page\"]').dataset.catState"), "idle");
 }
 
