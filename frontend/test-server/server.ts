@@ -11,6 +11,9 @@ import { HttpError, type PackageRec, type Prices, type Release, type TaskKind, t
 export { FIXTURES, type SeedName } from './seeds';
 export { BUILT_IN_CAT_IDS } from './world';
 
+/** The header the page-test harness puts on every request of a test's pages, naming the test. */
+export const TEST_MARK_HEADER = 'x-purrbox-test';
+
 export interface StartOptions {
   /** 0 (the default) picks a free port. */
   port?: number;
@@ -160,6 +163,8 @@ export class FakeBackend {
   private seq = 0;
   // Bumped by reset: a request the last test's page sent before it closed belongs to that test.
   private generation = 0;
+  // The current test's mark: a request with another one is an earlier test's that arrived late.
+  private mark: string | undefined;
   private timer: ReturnType<typeof setInterval> | undefined;
   private readonly pictures = new Map<string, Buffer>();
 
@@ -177,7 +182,12 @@ export class FakeBackend {
 
   // Control
 
-  reset(seed: SeedName = 'test'): void {
+  /**
+   * A fresh world. Once a `mark` is given (a later reset keeps it), a request that carries
+   * another test's mark is turned away unlogged.
+   */
+  reset(seed: SeedName = 'test', mark: string | undefined = this.mark): void {
+    this.mark = mark;
     this.world = newWorld(seed, this.origin);
     this.rules = [];
     this.releaseHeld();
@@ -390,7 +400,8 @@ export class FakeBackend {
   private async handleApi(req: IncomingMessage, res: ServerResponse, method: string, url: URL): Promise<void> {
     const generation = this.generation;
     const { body, tooLarge } = await readBody(req);
-    if (generation !== this.generation) {
+    const mark = req.headers[TEST_MARK_HEADER];
+    if (generation !== this.generation || (this.mark !== undefined && mark !== undefined && mark !== this.mark)) {
       res.destroy();
       return;
     }
@@ -504,7 +515,7 @@ export class FakeBackend {
   private control(route: string, input: Record<string, unknown>, search: URLSearchParams): unknown {
     switch (route) {
       case 'POST /reset':
-        this.reset((input.seed as SeedName | undefined) ?? 'test');
+        this.reset((input.seed as SeedName | undefined) ?? 'test', input.mark as string | undefined);
         return { ok: true };
       case 'GET /state':
         return this.snapshot();

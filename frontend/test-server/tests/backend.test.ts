@@ -4,7 +4,7 @@ import { spawn } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { ApiConfig, ApiError, CatsService, CreditsService, SupportService, TasksService, UsersService, apiErrorMessage, type Cat } from '@/core/api';
-import { FIXTURES, startFakeBackend, type FakeBackend } from '../server';
+import { FIXTURES, TEST_MARK_HEADER, startFakeBackend, type FakeBackend } from '../server';
 import { catLooks, catPicture } from '../images';
 
 const { users, cats } = FIXTURES;
@@ -197,6 +197,23 @@ describe('control API', () => {
     token = '';
     expect((await CatsService.listDefaultCats()).count).toBe(2);
     expect((await control('GET', '/state')).users).toEqual([]);
+  });
+
+  it('turns away, unlogged, a request marked for another test than the current one', async () => {
+    await control('POST', '/reset', { mark: 'earlier' });
+    backend.reset('test', 'current');
+    backend.reset('test'); // a reset within the test keeps its mark
+    // [mark sent, answered]
+    const cases: Array<[string | undefined, boolean]> = [
+      ['earlier', false],
+      ['current', true],
+      [undefined, true],
+    ];
+    for (const [mark, answered] of cases) {
+      const sent = fetch(`${backend.origin}/api/v1/cats/defaults`, { headers: mark ? { [TEST_MARK_HEADER]: mark } : {} });
+      expect(await sent.then((r) => r.ok, () => false), String(mark)).toBe(answered);
+    }
+    expect(backend.requests().map((entry) => entry.headers[TEST_MARK_HEADER])).toEqual(['current', undefined]);
   });
 
   it('finds accounts by their current address after changes and deletions', async () => {

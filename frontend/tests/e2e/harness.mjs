@@ -10,6 +10,7 @@
 // Tests run one at a time against one build, one back end (reset before each test) and one
 // browser; every context a test opens is closed after it.
 import assert from 'node:assert/strict';
+import { randomUUID } from 'node:crypto';
 import { mkdir, readFile } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import path from 'node:path';
@@ -77,13 +78,25 @@ export async function waitFor(probe, { timeout = 20000, interval = 25, message =
 }
 
 /**
+ * Starts a test on a worker: resets the back end for a fresh mark, which every request of the
+ * test's contexts carries, so a request an earlier test's page left in flight is turned away
+ * however late it arrives.
+ */
+export function beginTest(env, testName) {
+  const mark = randomUUID();
+  env.backend.reset('test', mark);
+  return new TestContext(env, testName, mark);
+}
+
+/**
  * The fixture of one test. `env` holds what the runner started: browser, app origin, back end,
  * the shell stand-in's install script and the screenshot folder.
  */
 export class TestContext {
-  constructor(env, testName) {
+  constructor(env, testName, mark) {
     this.env = env;
     this.testName = testName;
+    this.mark = mark;
     /** The fake back end (frontend/test-server FakeBackend): login(email), revoke({email|token}),
      *  inject(rule), seed(spec), advanceTasks(), requestLog, world ... reset before each test. */
     this.backend = env.backend;
@@ -100,7 +113,13 @@ export class TestContext {
   }
 
   async newContext(options = {}) {
-    const context = await this.env.browser.newContext({ viewport: options.viewport ?? { width: 1024, height: 720 }, ...options.contextOptions });
+    const { contextOptions } = options;
+    const context = await this.env.browser.newContext({
+      viewport: options.viewport ?? { width: 1024, height: 720 },
+      ...contextOptions,
+      // The mark makes even a simple request of the app ask the back end first (CORS preflight).
+      extraHTTPHeaders: { ...contextOptions?.extraHTTPHeaders, [this.env.markHeader]: this.mark },
+    });
     this.contexts.push(context);
     context.on('page', (page) => this.#watch(page));
     return context;

@@ -21,7 +21,7 @@ import { chromium } from 'playwright-core';
 import { loadFakeBackend, startFakeBackend } from '../../test-server/index.mjs';
 import { startStaticServer } from './static-server.mjs';
 import { installShell, loadShellFactory } from './shell-bridge.mjs';
-import { TestContext, _registeredTests, _setCurrentFile } from './harness.mjs';
+import { beginTest, _registeredTests, _setCurrentFile } from './harness.mjs';
 
 const frontendDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const filters = process.argv.slice(2).filter((a) => !a.startsWith('--'));
@@ -141,9 +141,11 @@ async function main() {
   const app = await buildApp();
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_ARGS });
   const shellFactory = await loadShellFactory(frontendDir, importTs);
+  const backendModule = await loadFakeBackend();
   const shared = {
     browser,
-    fixtures: (await loadFakeBackend()).FIXTURES,
+    fixtures: backendModule.FIXTURES,
+    markHeader: backendModule.TEST_MARK_HEADER,
     shotsDir: process.env.E2E_SHOTS ?? path.join(os.tmpdir(), 'purrbox-e2e-shots'),
     installShell: (_context, options) => installShell(shellFactory, options),
   };
@@ -158,8 +160,7 @@ async function main() {
     workers.map(async ({ env }) => {
       for (let testCase = queue.shift(); testCase; testCase = queue.shift()) {
         const label = `${path.relative(frontendDir, testCase.file)} › ${testCase.name}`;
-        env.backend.reset('test');
-        const t = new TestContext(env, testCase.name);
+        const t = beginTest(env, testCase.name);
         const t0 = Date.now();
         try {
           await withTimeout(testCase.script ? runScript(testCase.file) : testCase.fn(t), testCase.timeout, 'test');
