@@ -67,7 +67,10 @@ test('the figures for each summary and language; the profile\'s shop is plain', 
       assert.equal(/pattern-app-yellow/.test(await page.getByTestId('shop-buy-once').getAttribute('class')), false, 'plain buy-once card');
       await assertNoJunk(page, `${language}, ${name}`);
       // The kit's fixed colours and faded lines fall short of AA contrast everywhere: checked apart.
-      if (language === 'zh-CN' && name === 'amounts and labels that are none') await t.assertAccessible(page, { include: '[role="dialog"]', disable: ['color-contrast'] });
+      if (language === 'zh-CN' && name === 'amounts and labels that are none') {
+        await t.assertAccessible(page, { include: '[role="dialog"]', disable: ['color-contrast'] });
+        await t.screenshot(page, 'credits-shop-malformed');
+      }
       if (language === 'zh-CN' && !body) await t.screenshot(page, 'credits-shop');
     }
   }

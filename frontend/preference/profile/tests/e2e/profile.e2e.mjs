@@ -276,6 +276,9 @@ test('malformed user and credits answers: the window keeps its frame and draws o
     }
     await assertNoJunk(page, what);
     // The kit's fixed colours and faded lines fall short of AA contrast everywhere: checked apart.
-    if (what === 'fields of the wrong kind') await t.assertAccessible(page, { disable: ['color-contrast'] });
+    if (what === 'fields of the wrong kind') {
+      await t.assertAccessible(page, { disable: ['color-contrast'] });
+      await t.screenshot(page, 'profile-malformed-user');
+    }
   }
 }, { timeout: 120000 });
