@@ -17,15 +17,16 @@ export interface UserRow {
 export function userRows(records: readonly unknown[], ownId: unknown): UserRow[] {
   const known = typeof ownId === 'string' && ownId !== '';
   return records.map((record) => {
-    const user = readUser(record) ?? readUser({})!;
-    const id = user.id !== '' ? user.id : null;
+    // A row that is no record still takes a line, every field missing.
+    const user = readUser(record);
+    const id = user && user.id !== '' ? user.id : null;
     const isCurrentUser = known && id === ownId;
     return {
       id,
-      email: user.email,
-      full_name: nameText(user.full_name),
-      is_superuser: user.is_superuser,
-      is_active: user.is_active,
+      email: user?.email ?? '',
+      full_name: nameText(user?.full_name),
+      is_superuser: user?.is_superuser === true,
+      is_active: user?.is_active === true,
       isCurrentUser,
       canAct: known && id !== null && !isCurrentUser,
     };
