@@ -1,4 +1,4 @@
-import { useRef } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { useForm } from 'react-hook-form';
 import { zodResolver } from '@hookform/resolvers/zod';
 import { getRouteApi, useNavigate } from '@tanstack/react-router';
@@ -15,8 +15,22 @@ const FIELDS = [
   { name: 'confirm_password', label: 'Confirm Password', testId: 'confirm-password-input' },
 ] as const;
 
+/**
+ * Takes the token out of the address and the history entry. Written past the router on purpose:
+ * the router would read the address again and, finding no token, send the visitor to "/login".
+ */
+function dropTokenFromAddress(): void {
+  const url = new URL(window.location.href);
+  if (!url.searchParams.has('token')) return;
+  url.searchParams.delete('token');
+  History.prototype.replaceState.call(window.history, window.history.state, '', `${url.pathname}${url.search}${url.hash}`);
+}
+
 export function ResetPasswordPage() {
-  const { token } = route.useSearch();
+  const { token: addressToken } = route.useSearch();
+  // Read once and kept in the page: the address no longer holds it.
+  const [token] = useState(addressToken);
+  useEffect(dropTokenFromAddress, []);
   const navigate = useNavigate();
   const { showSuccessToast, showErrorToast } = useToastNotice();
   const form = useForm<ResetPasswordValues>({

@@ -7,3 +7,10 @@ export function createAppRouter() {
 }
 
 export const appRouter = createAppRouter();
+
+// Links, navigations and redirects are checked against the route tree by `tsc -b`.
+declare module '@tanstack/react-router' {
+  interface Register {
+    router: typeof appRouter;
+  }
+}

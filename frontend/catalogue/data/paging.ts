@@ -1,4 +1,4 @@
-// The backpack's pages: loaded cats, and the held answer of a server that ignores `limit`.
+// The cat lists' pages: loaded cats, and the held answer of a server that ignores `limit`.
 
 import { catPageSize, type Cat, type PagedList } from '@/core/api';
 
@@ -19,7 +19,7 @@ export function loadedCats(data: { pages: readonly CatPage[] } | undefined): Cat
   return cats;
 }
 
-/** The held my-cats answer's key: the token (empty when absent), a colon, the trimmed search. */
+/** A held answer's key: the token (empty when absent), a colon, the trimmed search. */
 export const heldKey = (token: string | null | undefined, search: string): string => `${token ?? ''}:${search}`;
 
 interface Held {
@@ -28,11 +28,11 @@ interface Held {
 }
 
 /**
- * The backpack's pages, coping with a server that ignores `limit`: an answer of more than 8 cats
- * is held and later pages of the same key are cut from it without asking again. The first page
- * always asks, so a refresh renews the held answer.
+ * A list's pages, coping with a server that ignores `limit`: an answer of more than 8 cats is held
+ * and later pages of the same key are cut from it without asking again, so a page never draws
+ * more than 8. The first page always asks, so a refresh renews the held answer. One per list.
  */
-export function createOwnCatsPager() {
+export function createCatPager() {
   let held: Held | null = null;
   const slice = (cats: Cat[], skip: number) => cats.slice(skip, skip + catPageSize);
 
@@ -56,4 +56,4 @@ export function createOwnCatsPager() {
   };
 }
 
-export type OwnCatsPager = ReturnType<typeof createOwnCatsPager>;
+export type CatPager = ReturnType<typeof createCatPager>;

@@ -38,7 +38,7 @@ import { showErrorToast, showSuccessToast } from '@/core/toast';
 import type { PetSettings, PetSettingsPatch } from '@/pet/settings';
 import { desktopPatchFor, desktopSyncPatch, readyForDesktop } from './desktop';
 import { mergeCatLists } from './merge';
-import { createOwnCatsPager, heldKey, loadedCats } from './paging';
+import { createCatPager, heldKey, loadedCats } from './paging';
 import { gifCost, knownBalance } from './credits';
 import {
   BACKPACK_REFRESH_MS,
@@ -152,7 +152,8 @@ export function useCatalogue(options: CatalogueOptions) {
   const marketTrimmed = marketSearch.trim();
 
   // Page state: lost with the page.
-  const [pager] = useState(createOwnCatsPager);
+  const [pager] = useState(createCatPager);
+  const [marketPager] = useState(createCatPager);
   const taskStatusSeen = useRef(new Map<string, string>());
   const desktopWhenReady = useRef(new Set<string>());
   const [chosenHere, setChosenHere] = useState(0);
@@ -168,7 +169,11 @@ export function useCatalogue(options: CatalogueOptions) {
     enabled: loggedIn && activeSection === 'backpack',
   });
   const marketCats = useInfiniteQuery({
-    ...marketCatsQuery(token, marketTrimmed),
+    ...marketCatsQuery(token, marketTrimmed, (request) =>
+      marketPager.page(heldKey(token, marketTrimmed), request.skip, async (skip) =>
+        readCatPage(await CatsService.listMarketCats({ ...request, skip })),
+      ),
+    ),
     enabled: loggedIn && activeSection === 'market',
   });
   const tasks = useQuery({

@@ -17,6 +17,16 @@ export function userUpdateBody({ confirm_password: _confirm, password, ...rest }
   return password ? { ...rest, password } : rest;
 }
 
+/** What an opening of the dialog starts from: the row's values, no password. */
+const startValues = (user: UserRow): EditUserValues => ({
+  email: user.email,
+  full_name: user.full_name ?? undefined,
+  password: '',
+  confirm_password: '',
+  is_superuser: user.is_superuser,
+  is_active: user.is_active,
+});
+
 export function EditUserDialog({ user, onSuccess }: { user: UserRow & { id: string }; onSuccess: () => void }) {
   const queryClient = useQueryClient();
   const [open, setOpen] = useState(false);
@@ -24,9 +34,15 @@ export function EditUserDialog({ user, onSuccess }: { user: UserRow & { id: stri
     resolver: zodResolver(editUserSchema),
     mode: 'onBlur',
     reValidateMode: 'onChange',
-    defaultValues: { email: user.email, full_name: user.full_name ?? undefined, is_superuser: user.is_superuser, is_active: user.is_active },
+    defaultValues: startValues(user),
   });
   useRecheckOnChange(form, 'password', 'confirm_password');
+  // The menu outlives the dialog: without this a password typed, then cancelled, would be sent
+  // by the next opening's Save.
+  const openChange = (next: boolean) => {
+    if (next) form.reset(startValues(user));
+    setOpen(next);
+  };
   const action = useConsoleAction({
     send: (body: UserUpdate) => UsersService.updateUser({ userId: user.id, requestBody: body }),
     done: 'User updated successfully',
@@ -39,7 +55,7 @@ export function EditUserDialog({ user, onSuccess }: { user: UserRow & { id: stri
   const submit = form.handleSubmit((values) => action.run(userUpdateBody(values)));
 
   return (
-    <Dialog open={open} onOpenChange={setOpen}>
+    <Dialog open={open} onOpenChange={openChange}>
       <DialogTrigger asChild>
         <DropdownMenuItem onSelect={(event) => event.preventDefault()}>
           <Pencil aria-hidden="true" />

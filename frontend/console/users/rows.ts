@@ -1,4 +1,5 @@
-import { nameText, text } from './userText';
+import { readUser } from '@/core/api';
+import { nameText } from './userText';
 
 /** One row of the user table, every field already in the shape the cells draw. */
 export interface UserRow {
@@ -16,15 +17,16 @@ export interface UserRow {
 export function userRows(records: readonly unknown[], ownId: unknown): UserRow[] {
   const known = typeof ownId === 'string' && ownId !== '';
   return records.map((record) => {
-    const r = (record && typeof record === 'object' ? record : {}) as Record<string, unknown>;
-    const id = typeof r.id === 'string' && r.id !== '' ? r.id : null;
+    // A row that is no record still takes a line, every field missing.
+    const user = readUser(record);
+    const id = user && user.id !== '' ? user.id : null;
     const isCurrentUser = known && id === ownId;
     return {
       id,
-      email: text(r.email),
-      full_name: nameText(r.full_name),
-      is_superuser: r.is_superuser === true,
-      is_active: r.is_active === true,
+      email: user?.email ?? '',
+      full_name: nameText(user?.full_name),
+      is_superuser: user?.is_superuser === true,
+      is_active: user?.is_active === true,
       isCurrentUser,
       canAct: known && id !== null && !isCurrentUser,
     };

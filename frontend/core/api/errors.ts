@@ -1,4 +1,4 @@
-import { currentLanguage, translate, type TextKey } from '@/core/i18n';
+import { currentLanguage, fillText, translate, type TextKey } from '@/core/i18n';
 import { showErrorToast } from '@/core/toast';
 
 /** Server error code → dictionary key. Codes from the visit, event and kitten features are kept too. */
@@ -85,8 +85,7 @@ function codeMessage(detail: Record<string, unknown>, code: string, language: st
       const labelKey = lookUp(traitFieldKeys, value);
       if (labelKey !== undefined) value = translate(language, labelKey);
     }
-    // Literal replacement: "$&" and friends in a server value stay as they are.
-    text = text.split(`{${name}}`).join(value);
+    text = fillText(text, { [name]: value });
   }
   return text;
 }

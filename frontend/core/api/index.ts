@@ -26,4 +26,17 @@ export {
 export { apiErrorKeys, apiErrorMessage, showApiError, traitFieldKeys, type ShowText } from './errors';
 export type * from './types';
 export * from './queries';
-export { MalformedAnswerError, orderedTask, readCat, readCatPage, readTask, readTaskList } from './records';
+export {
+  MalformedAnswerError,
+  orderedTask,
+  readCat,
+  readCatPage,
+  readCreditsAnswer,
+  readCreditsSummary,
+  readCurrentUser,
+  readLedgerPage,
+  readRelease,
+  readTask,
+  readTaskList,
+  readUser,
+} from './records';

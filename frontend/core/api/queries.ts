@@ -21,7 +21,7 @@ import {
   type QueryKey,
 } from '@tanstack/react-query';
 import { CatsService, CreditsService, TasksService, UsersService } from './services';
-import { readCatPage, readTaskList } from './records';
+import { readCatPage, readCreditsAnswer, readCurrentUser, readLedgerPage, readTaskList } from './records';
 import type { Cat, PagedList } from './types';
 
 /** The session token as the session hook reads it: none when logged out. */
@@ -77,7 +77,7 @@ export function marketCatsKey(token: SessionToken, ...rest: [string?]) {
 export const currentUserQuery = (token: SessionToken) =>
   queryOptions({
     queryKey: currentUserKey(token),
-    queryFn: () => UsersService.readUserMe(),
+    queryFn: async () => readCurrentUser(await UsersService.readUserMe()),
     enabled: hasToken(token),
   });
 
@@ -142,7 +142,7 @@ export const mainCatQuery = (token: SessionToken) =>
 export const creditsQuery = (token: SessionToken) =>
   queryOptions({
     queryKey: creditsKey(token),
-    queryFn: () => CreditsService.getMyCredits(),
+    queryFn: async () => readCreditsAnswer(await CreditsService.getMyCredits()),
     enabled: hasToken(token),
   });
 
@@ -174,7 +174,11 @@ export const creditsLedgerLimit = 50;
 export const creditsLedgerQuery = (token: SessionToken) =>
   queryOptions({
     queryKey: creditsLedgerKey(token),
-    queryFn: () => CreditsService.listMyLedger({ skip: 0, limit: creditsLedgerLimit }),
+    queryFn: async () => {
+      const page = readLedgerPage(await CreditsService.listMyLedger({ skip: 0, limit: creditsLedgerLimit }));
+      // One page is drawn, however long the answer.
+      return { ...page, data: page.data.slice(0, creditsLedgerLimit) };
+    },
     enabled: hasToken(token),
   });
 

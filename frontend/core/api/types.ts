@@ -7,7 +7,8 @@ export interface User {
   is_superuser: boolean;
   is_active: boolean;
   avatar?: string | null;
-  credits: number;
+  /** Missing when the server sent no finite number. */
+  credits?: number;
 }
 
 export interface Cat {
@@ -43,7 +44,7 @@ export interface CreditPackage {
 }
 
 export interface CreditsSummary {
-  credits: number;
+  credits?: number;
   image_cost?: number;
   gif_cost?: number;
   generate_cost?: number;
@@ -53,10 +54,11 @@ export interface CreditsSummary {
 
 export interface LedgerEntry {
   id: string;
-  amount: number;
+  /** Missing when the server sent no finite number. */
+  amount?: number;
   reason: string;
   created_at: string;
-  balance_after: number;
+  balance_after?: number;
 }
 
 export interface PagedList<T> {

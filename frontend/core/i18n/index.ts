@@ -28,6 +28,16 @@ export function bindTranslate(language: string | null | undefined): (key: TextKe
   return (key) => translate(language, key);
 }
 
+/**
+ * Fills each "{name}" of a text with its value, literally: "$&" and the like in a value (a server's
+ * version, an error parameter) stay as they are.
+ */
+export function fillText(text: string, values: Readonly<Record<string, string>>): string {
+  let filled = text;
+  for (const [name, value] of Object.entries(values)) filled = filled.split(`{${name}}`).join(value);
+  return filled;
+}
+
 let languageSource: () => string | null | undefined = () => undefined;
 
 /**

@@ -1,5 +1,5 @@
 import { createRootRoute, createRoute, lazyRouteComponent, redirect } from '@tanstack/react-router';
-import { UsersService } from '@/core/api';
+import { UsersService, readUser } from '@/core/api';
 import { hasStoredToken } from '@/core/session/token';
 import { AccountApplyPage } from '@/console/AccountApplyPage';
 import { ErrorPage, NotFoundPage } from './ErrorPages';
@@ -110,8 +110,8 @@ export const LayoutAdminRoute = createRoute({
   path: '/admin',
   // Asked of the server directly, outside the query client: a refused token fails the route.
   beforeLoad: async () => {
-    const me = await UsersService.readUserMe();
-    if (me.is_superuser !== true) throw redirect({ to: windowHomePath() });
+    const me = readUser(await UsersService.readUserMe());
+    if (me?.is_superuser !== true) throw redirect({ to: windowHomePath() });
   },
   component: lazyRouteComponent(() => import('@/console/admin'), 'component'),
   head: title(`Admin - ${CONSOLE_LABEL}`),

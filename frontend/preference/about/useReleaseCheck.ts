@@ -1,7 +1,7 @@
 // The release check of every sidebar click, and the release whose update dialog is open.
 
 import { useCallback, useRef, useState } from 'react';
-import { SupportService, type AppRelease } from '@/core/api';
+import { SupportService, readRelease, type AppRelease } from '@/core/api';
 import { isInShell } from '@/shell';
 import { compiledVersion, releaseCheckIntervalMs, releaseVersion } from './release';
 
@@ -23,9 +23,10 @@ export function useReleaseCheck(): ReleaseCheck {
     // Before asking: a failed check counts too.
     lastReleaseCheckAt.current = now;
     SupportService.getAppVersion().then(
-      (release) => {
+      (answer) => {
+        const release = readRelease(answer);
         const version = releaseVersion(release);
-        if (version === '' || version === compiledVersion || version === lastShownVersion.current) return;
+        if (release === null || version === '' || version === compiledVersion || version === lastShownVersion.current) return;
         lastShownVersion.current = version;
         setAvailableRelease(release);
       },

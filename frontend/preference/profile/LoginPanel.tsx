@@ -1,6 +1,6 @@
 import { useState, type CSSProperties, type FormEvent } from 'react';
 import { useQueryClient, type QueryClient } from '@tanstack/react-query';
-import { LoginService, SupportService, UsersService, showApiError, currentUserKey, refresh, refreshPlans } from '@/core/api';
+import { LoginService, SupportService, UsersService, showApiError, currentUserKey, readUser, refresh, refreshPlans } from '@/core/api';
 import { FieldError, FieldLabel, PasswordField } from '@/core/components';
 import { useSingleFlight } from '@/core/forms/useSingleFlight';
 import { bindTranslate } from '@/core/i18n';
@@ -40,8 +40,9 @@ async function logIn(queryClient: QueryClient, email: string, password: string):
   const token = (answer as { access_token?: unknown } | null)?.access_token;
   if (typeof token !== 'string' || token === '') throw new NoTokenError();
   setAccessToken(token);
-  const user = await UsersService.readUserMe();
-  queryClient.setQueryData(currentUserKey(token), user);
+  const user = readUser(await UsersService.readUserMe());
+  // An answer that is no user is left to the session hook, which reads it again.
+  if (user) queryClient.setQueryData(currentUserKey(token), user);
   await refresh(queryClient, refreshPlans.afterLogin());
 }
 

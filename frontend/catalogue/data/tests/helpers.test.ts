@@ -6,7 +6,7 @@ import { nextCatPage, orderedTask, readCatPage, readTaskList, type Cat, type Cat
 import { defaultCatGifUrl } from '@/pet/catPictures';
 import { desktopPatchFor, desktopSyncPatch, readyForDesktop } from '../desktop';
 import { mergeCatLists } from '../merge';
-import { createOwnCatsPager, loadedCats } from '../paging';
+import { createCatPager, loadedCats } from '../paging';
 import { creditsShort, gifCost, knownBalance } from '../credits';
 import {
   anyLatestTaskRunning,
@@ -61,7 +61,7 @@ describe('the held my-cats answer', () => {
   };
 
   it('20 cats in one answer give pages of 8, 8 and 4 from one request', async () => {
-    const pager = createOwnCatsPager();
+    const pager = createCatPager();
     const ask = serving([page(20, 20)]);
     const got = [await pager.page('t:', 0, ask), await pager.page('t:', 8, ask), await pager.page('t:', 16, ask)];
     expect(got.map((p) => p.data.length)).toEqual([8, 8, 4]);
@@ -76,12 +76,12 @@ describe('the held my-cats answer', () => {
     ['count 0', 0, 20],
     ['count larger', 30, 30],
   ])('the first page of a long answer with %s counts %s', async (_name, count, expected) => {
-    const pager = createOwnCatsPager();
+    const pager = createCatPager();
     expect((await pager.page('t:', 0, serving([page(20, count)]))).count).toBe(expected);
   });
 
   it('a refresh asks the server again for the first page and renews the held answer', async () => {
-    const pager = createOwnCatsPager();
+    const pager = createCatPager();
     const ask = serving([page(20, 20), page(12, 12, 100)]);
     await pager.page('t:', 0, ask);
     await pager.page('t:', 0, ask);
@@ -91,7 +91,7 @@ describe('the held my-cats answer', () => {
   });
 
   it('another key asks the server; an answer of 8 or fewer drops the held one', async () => {
-    const pager = createOwnCatsPager();
+    const pager = createCatPager();
     const ask = serving([page(20, 20), page(5, 5, 50), page(8, 30, 60), page(8, 30, 70)]);
     await pager.page('t:', 0, ask);
     // Another search: the held answer is not used, and the server's short page drops it.

@@ -1,6 +1,7 @@
 // "/admin" against the fake back end: the list in pages of 100, the paging bar, who gets actions,
 // and the add, edit and delete dialogs with what each sends.
 import { test, assert, waitFor, waitForRoute, requestsTo } from '../../../tests/e2e/harness.mjs';
+import { assertNoJunk } from '../../../tests/e2e/malformed.mjs';
 
 const USERS = '/api/v1/users/';
 const toastTexts = (page) => page.$$eval('[data-purrbox-notify-root] output', (list) => list.map((o) => o.innerText));
@@ -121,6 +122,71 @@ test('add, edit without a password, delete: one request each, with the right bod
   await waitFor(async () => (await toastTexts(page)).includes('The user was deleted successfully'), { message: 'deleted' });
   assert.equal(requestsTo(t, `${USERS}${carolId}`, 'DELETE').length, 2);
   await waitFor(async () => (await page.locator('tbody td', { hasText: 'carol@purrbox.test' }).count()) === 0, { message: 'row gone' });
+}, { timeout: 90000 });
+
+test('Edit User starts each opening from the row with both passwords empty: a password given up is never sent', async (t) => {
+  const page = await openAdmin(t);
+  const bobId = t.fixtures.users.bob.id;
+  await page.locator('tbody tr', { hasText: 'bob@purrbox.test' }).getByTestId('user-actions').click();
+  const edit = page.getByRole('dialog');
+  const values = () => edit.locator('input[placeholder]').evaluateAll((inputs) => inputs.map((i) => i.value));
+  const checks = () => edit.getByRole('checkbox').evaluateAll((boxes) => boxes.map((b) => b.getAttribute('aria-checked')));
+  // Given up by Cancel, then by Escape: the menu stays open and the next opening starts afresh.
+  for (const giveUp of ['Cancel', 'Escape']) {
+    await page.getByRole('menuitem', { name: 'Edit User' }).click();
+    await edit.getByText('Update the user details below.').waitFor();
+    assert.deepEqual(await values(), ['bob@purrbox.test', 'Bob', '', ''], `opened after ${giveUp}`);
+    assert.deepEqual(await checks(), ['false', 'false']);
+    await edit.getByPlaceholder('Full name').fill('Bobby');
+    await edit.getByPlaceholder('Password').nth(0).fill('typed-secret');
+    await edit.getByPlaceholder('Password').nth(1).fill('typed-secret');
+    await edit.getByRole('checkbox', { name: 'Is superuser?' }).click();
+    if (giveUp === 'Cancel') await edit.getByRole('button', { name: 'Cancel' }).click();
+    else await page.keyboard.press('Escape');
+    await edit.waitFor({ state: 'detached' });
+    if ((await page.getByRole('menu').count()) === 0) {
+      await page.locator('tbody tr', { hasText: 'bob@purrbox.test' }).getByTestId('user-actions').click();
+    }
+  }
+  await page.getByRole('menuitem', { name: 'Edit User' }).click();
+  await edit.getByText('Update the user details below.').waitFor();
+  assert.deepEqual(await values(), ['bob@purrbox.test', 'Bob', '', '']);
+  await t.assertAccessible(page, { include: '[role="dialog"]' });
+  await edit.getByRole('button', { name: 'Save' }).click();
+  await waitFor(async () => (await toastTexts(page)).includes('User updated successfully'), { message: 'updated' });
+  const patches = requestsTo(t, `${USERS}${bobId}`, 'PATCH');
+  assert.equal(patches.length, 1);
+  assert.deepEqual(patches[0].body, { email: 'bob@purrbox.test', full_name: 'Bob', is_superuser: false, is_active: false });
+}, { timeout: 90000 });
+
+test('malformed user answers: the console keeps its layout and draws only the fallbacks', async (t) => {
+  const { admin } = t.fixtures.users;
+  const page = await t.browserPage({ storage: { access_token: t.backend.login(admin.email) }, viewport: { width: 1280, height: 900 } });
+  const cases = [
+    // [what, the page, answer of /users/me, answer of the user list, rows shown]
+    ['fields of the wrong kind', '/admin',
+      { id: admin.id, email: { at: 'x' }, full_name: ['Admin'], avatar: 5, is_superuser: true, is_active: true },
+      { data: [{ id: 'x1', email: { at: 'x' }, full_name: { n: 1 }, is_superuser: 'yes', is_active: 1 }, null, 'row'], count: 3 },
+      [['N/A', '', 'User', 'Inactive'], ['N/A', '', 'User', 'Inactive'], ['N/A', '', 'User', 'Inactive']]],
+    ['a current user that is no record', '/dashboard', 'hello', null, null],
+  ];
+  for (const [what, path, me, list, rows] of cases) {
+    t.backend.clearInjections();
+    t.backend.inject({ method: 'GET', path: '/api/v1/users/me', status: 200, body: me, times: 0 });
+    if (list) t.backend.inject({ method: 'GET', path: USERS, status: 200, body: list, times: 0 });
+    await page.goto(t.url(path));
+    await waitForRoute(page, path);
+    await page.getByRole('link', { name: 'Dashboard' }).first().waitFor();
+    if (rows) {
+      await page.getByRole('heading', { name: 'Users' }).waitFor();
+      await waitFor(async () => (await page.locator('tbody tr').count()) === rows.length, { message: `${what}: the rows` });
+      const shown = await page.locator('tbody tr').evaluateAll((trs) => trs.map((tr) => [...tr.querySelectorAll('td')].slice(0, 4).map((td) => td.innerText.trim())));
+      assert.deepEqual(shown, rows, what);
+    } else {
+      await page.getByTestId('dashboard-page').waitFor();
+    }
+    await assertNoJunk(page, what);
+  }
 }, { timeout: 90000 });
 
 // What has the focus, as a user would name it.

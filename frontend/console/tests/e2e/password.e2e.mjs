@@ -105,7 +105,14 @@ test('reset with a real token: body keys, one request, toast, "/login", the new 
     const origin = new URL(r.url()).origin;
     if (origin !== t.appOrigin && origin !== t.backend.origin) otherOrigins.push(r.url());
   });
-  await page.goto(t.url(`/reset-password?token=${encodeURIComponent(token)}`));
+  await page.goto(t.url(`/reset-password?token=${encodeURIComponent(token)}&from=mail#top`));
+  await page.getByTestId('new-password-input').waitFor();
+  // Once read, the token leaves the address: the entry is replaced, nothing else of it changes.
+  const entries = await page.evaluate(() => history.length);
+  await waitFor(async () => !(await page.evaluate(() => location.href)).includes(token), { message: 'the token out of the address' });
+  assert.equal(await page.evaluate(() => `${location.pathname}${location.search}${location.hash}`), '/reset-password?from=mail#top');
+  assert.equal(await page.evaluate(() => history.length), entries);
+  await t.assertAccessible(page);
   await page.getByTestId('new-password-input').fill('brand-new-secret');
   await page.getByTestId('confirm-password-input').fill('brand-new-secret');
   // The eye button by keyboard: Space shows, Space hides.
@@ -123,6 +130,10 @@ test('reset with a real token: body keys, one request, toast, "/login", the new 
   t.backend.releaseHeld();
   await waitForRoute(page, '/login');
   assert.ok((await toastTexts(page)).includes('Password updated successfully'));
+  // Back in the history: the reset entry holds no token, so it leads to the login again.
+  await page.goBack();
+  await waitForRoute(page, '/login');
+  assert.ok(!(await page.evaluate(() => location.href)).includes(token));
   const sent = requestsTo(t, RESET);
   assert.equal(sent.length, 1);
   assert.deepEqual(Object.keys(sent[0].body).sort(), ['new_password', 'token']);

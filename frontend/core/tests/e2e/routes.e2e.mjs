@@ -62,10 +62,13 @@ test('guards and titles outside the shell', async (t) => {
   }
 }, { timeout: 120000 });
 
-test('the reset page keeps the token of its search parameter', async (t) => {
+test('the reset page keeps the token of its search parameter, and takes it out of the address', async (t) => {
   const page = await openAs(t, null, '/reset-password?token=abc');
   await settled(page, '/reset-password', `Reset Password - ${CONSOLE}`);
-  assert.equal(await page.evaluate(() => new URL(location.href).searchParams.get('token')), 'abc');
+  await page.getByTestId('new-password-input').waitFor();
+  // The page holds the token for its request (the reset page tests send it); the address does not.
+  await waitFor(async () => (await page.evaluate(() => location.search)) === '', { message: 'the token out of the address' });
+  assert.equal(await page.evaluate(() => location.pathname), '/reset-password');
 });
 
 test('"/admin" with a refused token shows the error page and keeps the token', async (t) => {

@@ -1,6 +1,7 @@
 // The backpack and market sections in the real preference page over the fake back end: guest
 // view, search, purchases, the cat dialogs and their refusals, focus, and paging.
 import { test, assert, waitFor } from '../../../../tests/e2e/harness.mjs';
+import { assertNoJunk } from '../../../../tests/e2e/malformed.mjs';
 
 const SIDEBAR = '[data-testid="preference-sidebar"]';
 const CARD = '[data-testid="cat-card"]';
@@ -338,3 +339,54 @@ test('focus: in each dialog, trapped, back to the card', async (t) => {
     await waitFor(async () => opener.evaluate((el) => el === document.activeElement), { message: `focus back (${label})` });
   }
 }, { timeout: 90000 });
+
+test('a market answer far longer than the page asked for draws 8 cats a page and is asked for once', async (t) => {
+  const { users } = t.fixtures;
+  const cats = Array.from({ length: 2000 }, (_, i) => ({ id: `m${i}`, name: `Big ${String(i).padStart(4, '0')}`, is_public: false, in_backpack: false, image_url: null, gif_url: null }));
+  t.backend.inject({ operation: 'listMarketCats', status: 200, body: { data: cats, count: cats.length }, times: 0 });
+  const page = await open(t, '市场', { email: users.alice.email, viewport: { width: 1000, height: 700 } });
+  const big = async () => (await names(page)).filter((n) => n.startsWith('Big'));
+  await waitFor(async () => (await big()).length > 0, { message: 'the first page' });
+  await settled(t, page);
+  assert.deepEqual(await big(), cats.slice(0, 8).map((c) => c.name));
+  await page.locator('[data-testid="cat-list"]').evaluate((el) => el.scrollTo(0, el.scrollHeight));
+  await waitFor(async () => (await big()).length === 16, { message: 'the second page' });
+  await settled(t, page);
+  assert.deepEqual(await big(), cats.slice(0, 16).map((c) => c.name));
+  assert.equal(since(t, 0, 'listMarketCats').length, 1, 'the later page is cut from the held answer');
+}, { timeout: 90000 });
+
+test('malformed cat and task answers: cards with their fallbacks in both sections, the section kept', async (t) => {
+  const { users } = t.fixtures;
+  const page = await open(t, '背包列表', { email: users.alice.email });
+  const json = (text) => ({ body: text, contentType: 'application/json' });
+  const cases = [
+    // [what, answer of the cat list, answer of the task list, the read cat's card in the backpack, in the market]
+    ['fields of the wrong kind',
+      { body: { data: [{ id: 'c1', name: { zh: 'x' }, is_public: 'yes', image_url: 5, gif_url: { u: 1 }, gif_cute_url: ['x'] }, null, 'cat', { name: 'no id' }], count: 4 } },
+      { body: { data: [{ id: 't1', cat_id: 'c1', status: 'running', progress: 'x', message: { m: 1 }, error: [1] }, 'task'], count: 2 } },
+      '生成中…\n生成中…\n未命名用户\n改名\n桌面显示', '暂无形象\n未命名用户\n购买'],
+    ['numbers that are no finite numbers',
+      json('{"data":[{"id":"c1","name":"Inf","image_url":null}],"count":1e999}'),
+      json('{"data":[{"id":"t1","cat_id":"c1","status":{"s":1},"progress":1e999,"message":null}],"count":-1e999}'),
+      '暂无形象\nInf\n改名', '暂无形象\nInf\n购买'],
+  ];
+  for (const [what, catList, taskList, ...cards] of cases) {
+    for (const [section, card] of [['背包列表', cards[0]], ['市场', cards[1]]]) {
+      t.backend.clearInjections();
+      t.backend.inject({ operation: section === '市场' ? 'listMarketCats' : 'listMyCats', status: 200, times: 0, ...catList });
+      t.backend.inject({ operation: 'listMyTasks', status: 200, times: 0, ...taskList });
+      await page.reload();
+      await page.locator(SIDEBAR).getByRole('button', { name: section }).click();
+      const own = page.locator(CARD).nth(2);
+      await own.waitFor();
+      await waitFor(async () => (await own.innerText()) === card, { message: `${what}, ${section}: ${card} (shown: ${await own.innerText()})` });
+      assert.equal(await page.locator(CARD).count(), 3, `${what}, ${section}: two default cats and one read cat`);
+      await page.getByRole('region', { name: section === '市场' ? '猫咪市场' : '背包列表' }).waitFor();
+      await assertNoJunk(page, `${what}, ${section}`);
+    }
+  }
+  // The kit's fixed colours and faded lines fall short of AA contrast everywhere, and a picture
+  // button is named for its gallery while it shows a count: both checked apart.
+  await t.assertAccessible(page, { include: 'main', disable: ['color-contrast', 'label-content-name-mismatch'] });
+}, { timeout: 120000 });

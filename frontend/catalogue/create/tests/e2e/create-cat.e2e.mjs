@@ -2,6 +2,7 @@
 // each way of creating sends, the photo check, the balance and the shop over the dialog, a held
 // request, and what follows a success.
 import { test, assert, waitFor, requestsTo } from '../../../../tests/e2e/harness.mjs';
+import { assertNoJunk } from '../../../../tests/e2e/malformed.mjs';
 
 const TOAST = '[data-purrbox-notify-root] output';
 const traits = (t) => requestsTo(t, '/api/v1/cats/from-traits', 'POST');
@@ -247,3 +248,28 @@ test('a held request blocks Cancel, Escape, the mask and the picker; refusals ke
   await again.getByRole('button', { name: '取消' }).click();
   await again.waitFor({ state: 'detached' });
 }, { timeout: 240000 });
+
+test('a still-image cost that is negative or no number counts as missing: the default cost 1, never free', async (t) => {
+  const page = await backpack(t, t.fixtures.users.carol);
+  const cases = [
+    // [what, answer of /credits/me, the footer's button]
+    ['a negative cost at balance 0', { body: { credits: 0, image_cost: -5 } }, '充值 / 购买'],
+    ['an endless cost at balance 0', { body: '{"credits":0,"image_cost":1e999}', contentType: 'application/json' }, '充值 / 购买'],
+    ['a negative cost at a large balance', { body: { credits: 1000000, image_cost: -5 } }, '创建 (\u22121)'],
+  ];
+  for (const [what, answer, button] of cases) {
+    t.backend.clearInjections();
+    t.backend.inject({ operation: 'getMyCredits', status: 200, times: 0, ...answer });
+    await page.reload();
+    await page.getByRole('button', { name: '背包列表', exact: true }).click();
+    const dialog = await openCreate(page);
+    await dialog.getByText(/积分余额: \d/).waitFor();
+    // The balance row's own shop link stays; the footer holds the submit or a second one.
+    await dialog.getByRole('button', { name: button, exact: true }).last().waitFor({ timeout: 15000 });
+    const affordable = button.startsWith('创建');
+    assert.equal(await dialog.getByRole('button', { name: /^创建 \(/ }).count(), affordable ? 1 : 0, what);
+    assert.equal(await dialog.getByRole('button', { name: '充值 / 购买', exact: true }).count(), affordable ? 1 : 2, what);
+    await assertNoJunk(page, what);
+  }
+  assert.equal(traits(t).length, 0);
+}, { timeout: 120000 });

@@ -1,5 +1,6 @@
 // The section "credits" of window "preference" against the fake back end.
 import { test, assert, waitFor, requestsTo } from '../../../../tests/e2e/harness.mjs';
+import { assertNoJunk } from '../../../../tests/e2e/malformed.mjs';
 
 const ledgerRequests = (t) => requestsTo(t, '/api/v1/credits/ledger', 'GET');
 const settingsFile = (settings) => ({ files: { 'pet-settings.json': JSON.stringify({ settings }) } });
@@ -42,13 +43,13 @@ test('the ledger: guest hint without a request; rows in server order in both lan
       ['充值到账', '3月5日 17:07 · 余额 520', '+20', 'rgb(90, 158, 58)'],
       ['生成动图', '3月5日 07:30 · 余额 500', '-100', 'rgb(196, 92, 74)'],
       ['生成失败退回', 'not a date · 余额 600', '0', 'rgb(196, 92, 74)'],
-      ['其他', ' · 余额 ', 'x', 'rgb(196, 92, 74)'],
+      ['其他', ' · 余额 ', '', 'rgb(196, 92, 74)'],
     ]],
     ['en', [
       ['Recharge', 'Mar 5, 05:07 PM · Balance 520', '+20', 'rgb(90, 158, 58)'],
       ['Animation', 'Mar 5, 07:30 AM · Balance 500', '-100', 'rgb(196, 92, 74)'],
       ['Generation refund', 'not a date · Balance 600', '0', 'rgb(196, 92, 74)'],
-      ['Other', ' · Balance ', 'x', 'rgb(196, 92, 74)'],
+      ['Other', ' · Balance ', '', 'rgb(196, 92, 74)'],
     ]],
   ]) {
     t.backend.clearInjections();
@@ -64,6 +65,37 @@ test('the ledger: guest hint without a request; rows in server order in both lan
   assert.deepEqual([asked.query.skip, asked.query.limit], [['0'], ['50']]);
   assert.match(asked.headers.authorization, /^Bearer /);
 }, { timeout: 240000 });
+
+test('malformed ledger answers: rows with their fallbacks, one page at most, the section kept', async (t) => {
+  const token = t.backend.login(t.fixtures.users.alice.email);
+  const red = 'rgb(196, 92, 74)';
+  const many = Array.from({ length: 60 }, (_, i) => ({ id: `m${i}`, amount: 1, reason: 'recharge', created_at: '', balance_after: i }));
+  const cases = [
+    // [what, answer, rows shown (or their number)]
+    ['fields of the wrong kind', { body: { data: [{ id: { n: 1 }, amount: { n: 1 }, reason: ['recharge'], created_at: 5, balance_after: '9' }, null, 'row'], count: 3 } },
+      [['其他', ' · 余额 ', '', red]]],
+    ['numbers that are no finite numbers', {
+      body: '{"data":[{"id":"a","amount":1e999,"reason":"recharge","created_at":"2026-03-05T09:07:00Z","balance_after":-1e999}],"count":1}',
+      contentType: 'application/json',
+    }, [['充值到账', '3月5日 17:07 · 余额 ', '', red]]],
+    ['an answer longer than the page asked for', { body: { data: many, count: 60 } }, 50],
+  ];
+  let page;
+  for (const [what, answer, expected] of cases) {
+    t.backend.clearInjections();
+    t.backend.inject({ operation: 'listMyLedger', status: 200, times: 0, ...answer });
+    if (page) await page.reload();
+    page = await (page ? page.getByRole('button', { name: '积分明细', exact: true }).click().then(() => page) : creditsSection(t, { token }));
+    await page.locator('main [style*="border-bottom"]').first().waitFor();
+    const rows = (await rowsOf(page)).map((r) => [r[0], r[1].replace(/\u202f/g, ' '), r[2], r[3]]);
+    if (typeof expected === 'number') assert.equal(rows.length, expected, what);
+    else assert.deepEqual(rows, expected, what);
+    await page.getByRole('region', { name: '积分明细' }).waitFor();
+    await assertNoJunk(page, what);
+  }
+  // The kit's fixed colours and faded lines fall short of AA contrast everywhere: checked apart.
+  await t.assertAccessible(page, { include: 'main', disable: ['color-contrast'] });
+}, { timeout: 120000 });
 
 test('the ledger: empty, and a failure that says so', async (t) => {
   const token = t.backend.login(t.fixtures.users.carol.email);

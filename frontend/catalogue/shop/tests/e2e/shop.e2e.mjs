@@ -1,6 +1,7 @@
 // The credits shop as the profile section opens it in the real preference window, against the
 // fake back end: its figures, the payment and its refreshes, one payment at a time, refusals.
 import { test, assert, waitFor, requestsTo } from '../../../../tests/e2e/harness.mjs';
+import { assertNoJunk } from '../../../../tests/e2e/malformed.mjs';
 import { expectToasts, openProfile, sentTo } from '../../../../preference/profile/tests/e2e/profilePage.mjs';
 
 const CREDITS = '/api/v1/credits/me';
@@ -31,6 +32,22 @@ test('the figures for each summary and language; the profile\'s shop is plain', 
       'zh-CN': ['积分余额: …', '创建静图消耗: 1', '生成动图消耗: 100', '¥3.9 → +100 积分', '模拟支付 ¥3.9'],
       en: ['Credits: …', 'Still image cost: 1', 'GIF cost: 100', '¥3.9 → +100 credits', 'Fake pay ¥3.9'],
     }],
+    // Costs and prices that are negative or no numbers fall back; a package without a usable
+    // id, credits or price is left out; labels that are no texts are empty.
+    ['amounts and labels that are none', {
+      credits: 0, image_cost: -5, gif_cost: 'x', generate_cost: -80, buy_once_price_cny: -3.9,
+      packages: [
+        { id: 'p1', label_zh: '坏包', label_en: 'Bad', credits: 'x', price_cny: 'free' },
+        { id: 'p2', label_zh: '负包', label_en: 'Minus', credits: -100, price_cny: 1 },
+        { id: 'p3', label_zh: '好包', label_en: 'Good', credits: 50, price_cny: 2 },
+        { id: 'p4', label_zh: { zh: '对象' }, label_en: ['x'], credits: 10, price_cny: 1 },
+        { id: { n: 1 }, label_zh: '无号', label_en: 'No id', credits: 1, price_cny: 1 },
+        'junk',
+      ],
+    }, {
+      'zh-CN': ['积分余额: 0', '创建静图消耗: 1', '生成动图消耗: 100', '¥3.9 → +100 积分', '模拟支付 ¥3.9', '好包', '+50 积分', '模拟支付 ¥2', '+10 积分', '模拟支付 ¥1'],
+      en: ['Credits: 0', 'Still image cost: 1', 'GIF cost: 100', '¥3.9 → +100 credits', 'Fake pay ¥3.9', 'Good', '+50 credits', 'Fake pay ¥2', '+10 credits', 'Fake pay ¥1'],
+    }],
   ];
   for (const language of ['zh-CN', 'en']) {
     const { preference: page } = await openProfile(t, { email: alice.email, language });
@@ -48,6 +65,12 @@ test('the figures for each summary and language; the profile\'s shop is plain', 
         return from >= 0 && JSON.stringify(got) === JSON.stringify(expected);
       }, { timeout: 15000, message: `${language}, ${name}: ${expected.join(' | ')} (shown: ${(await dialogLines(dialog)).join(' | ')})` });
       assert.equal(/pattern-app-yellow/.test(await page.getByTestId('shop-buy-once').getAttribute('class')), false, 'plain buy-once card');
+      await assertNoJunk(page, `${language}, ${name}`);
+      // The kit's fixed colours and faded lines fall short of AA contrast everywhere: checked apart.
+      if (language === 'zh-CN' && name === 'amounts and labels that are none') {
+        await t.assertAccessible(page, { include: '[role="dialog"]', disable: ['color-contrast'] });
+        await t.screenshot(page, 'credits-shop-malformed');
+      }
       if (language === 'zh-CN' && !body) await t.screenshot(page, 'credits-shop');
     }
   }

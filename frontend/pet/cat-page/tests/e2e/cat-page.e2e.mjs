@@ -147,6 +147,32 @@ test('unlock with too few credits: no request, the toast, the preference window'
   assert.equal(orders(t).length, 0);
 });
 
+test('a GIF cost that is negative or no number counts as missing: 100, so a balance of 0 orders nothing', async (t) => {
+  const { carol } = t.fixtures.users;
+  const { main: page, shell } = await t.shellWindows({ storage: { access_token: t.backend.login(carol.email) }, shell: { fixtures: settingsFile({ desktopCatId: t.fixtures.cats.pepper }) } });
+  const model = shell.model;
+  const cases = [
+    ['a negative cost', { body: { credits: 0, gif_cost: -5 } }],
+    ['an endless cost', { body: '{"credits":0,"gif_cost":1e999}', contentType: 'application/json' }],
+  ];
+  for (const [what, answer] of cases) {
+    t.backend.clearInjections();
+    t.backend.inject({ operation: 'getMyCredits', status: 200, times: 0, ...answer });
+    const asked = requestsTo(t, '/api/v1/credits/me').length;
+    await page.goto(t.url('/'));
+    await page.locator('[data-testid="desktop-cat-page"] img').waitFor();
+    await waitFor(() => requestsTo(t, '/api/v1/credits/me').length > asked && model.listenerCount('main', 'pet-settings-changed') > 0, { message: `${what}: credits and settings` });
+    await waitFor(() => page.evaluate(() => performance.getEntriesByType('resource').some((e) => e.name.includes('/api/v1/credits/me') && e.responseEnd > 0)), { message: 'the credits in the page' });
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+    await chooseInCatMenu(page, model, 'cute');
+    const dialog = page.getByRole('dialog');
+    assert.equal(await dialog.locator('p b').innerText(), '100', what);
+    await dialog.getByRole('button', { name: '确认支付' }).click();
+    await page.locator(TOAST).filter({ hasText: '积分不足，请先充值或单次购买' }).waitFor();
+  }
+  assert.equal(orders(t).length, 0);
+});
+
 const answers = [
   { status: 402, detail: { error: 'INSUFFICIENT_CREDITS', params: {} }, toast: ['error', '积分不足，请先充值或单次购买'], dialog: false, preference: true, polls: false },
   { status: 409, detail: { error: 'ANIMATION_IN_PROGRESS', params: { action: 'cute' } }, toast: ['success', '动图生成中'], dialog: false, preference: false, polls: true },

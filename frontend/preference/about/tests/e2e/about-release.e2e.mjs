@@ -2,6 +2,7 @@
 // stand-in, against the fake back end: when the update dialog opens, what it says, where
 // "Download" goes, and the copy button.
 import { test, assert, waitFor, requestsTo } from '../../../../tests/e2e/harness.mjs';
+import { assertNoJunk } from '../../../../tests/e2e/malformed.mjs';
 
 const TOAST = '[data-purrbox-notify-root] output';
 const checks = (t) => requestsTo(t, '/api/v1/support/app-version');
@@ -46,9 +47,16 @@ test('release check: when the dialog opens, once a minute at most, never again f
     { release: { version: '0.5.0', download_url: 'https://x.test/a' }, opens: true },
     { release: { version: '0.7.0', download_url: 'https://x.test/a' }, opens: true },
     { release: { version: '0.7.0' }, status: 401, opens: false },
+    // The server's text goes into the dialog as it stands, "$&" and "$'" included.
+    { release: { version: "9.9.9 $& $' $1", download_url: 'https://x.test/a' }, opens: true },
+    // Answers that are no release, or whose version is no text: nothing opens.
+    { answer: { version: { v: '0.7.0' }, download_url: 'https://x.test/a' }, opens: false },
+    { answer: { version: 7, download_url: ['https://x.test/a'] }, opens: false },
+    { answer: ['0.7.0'], opens: false },
   ];
   for (const c of cases) {
-    t.backend.seed({ release: c.release });
+    if (c.release !== undefined) t.backend.seed({ release: c.release });
+    if (c.answer !== undefined) t.backend.inject({ operation: 'getAppVersion', status: 200, body: c.answer });
     if (c.status) t.backend.inject({ operation: 'getAppVersion', status: c.status, detail: 'Could not validate credentials' });
     await page.reload();
     await page.getByTestId('preference-page').waitFor();
@@ -58,6 +66,10 @@ test('release check: when the dialog opens, once a minute at most, never again f
     if (c.opens) {
       await dialog.waitFor();
       assert.equal(await dialog.locator('p').innerText(), `当前版本 0.6.0，最新版本 ${c.release.version}。请下载安装最新版以继续体验。`);
+      if (c.release.version.includes('$')) {
+        // The kit's fixed colours fall short of AA contrast everywhere: checked apart.
+        await t.assertAccessible(page, { include: '[role="dialog"]', disable: ['color-contrast'] });
+      }
       await dialog.getByRole('button', { name: '稍后' }).click();
       await dialog.waitFor({ state: 'detached' });
     } else {
@@ -65,6 +77,7 @@ test('release check: when the dialog opens, once a minute at most, never again f
       await page.clock.runFor(100);
       assert.equal(await dialog.count(), 0, `no dialog for ${JSON.stringify(c)}`);
     }
+    await assertNoJunk(page, JSON.stringify(c));
     assert.equal(page.url().endsWith('/preference'), true, 'a 401 here never logs out');
   }
 

@@ -1,6 +1,7 @@
 // The profile section of the real preference window, against the fake back end: the login and
 // application form, the logged-in view, its changes and the refusals of every shape.
 import { test, assert, waitFor, requestsTo } from '../../../../tests/e2e/harness.mjs';
+import { assertNoJunk } from '../../../../tests/e2e/malformed.mjs';
 import { bodyFields, errorUnder, expectToasts, openProfile, pathname, sentTo, storedToken, toasts } from './profilePage.mjs';
 
 const LOGIN = '/api/v1/login/access-token';
@@ -237,3 +238,47 @@ test('logging out shows a fresh login form and the guest sidebar, still on "/pre
   assert.equal(await storedToken(page), null);
   assert.equal(await pathname(page), '/preference');
 }, { timeout: 60000 });
+
+test('malformed user and credits answers: the window keeps its frame and draws only the fallbacks', async (t) => {
+  const { alice } = t.fixtures.users;
+  const { preference: page } = await openProfile(t, { email: alice.email });
+  const json = (text) => ({ body: text, contentType: 'application/json' });
+  const cases = [
+    // [what, answer of /users/me, answer of /credits/me, account card's name line, credits card]
+    ['fields of the wrong kind',
+      { body: { id: 7, email: { at: 'x' }, full_name: { zh: 'A' }, avatar: 5, credits: '9', is_superuser: 'yes' } },
+      { body: { credits: { n: 1 }, image_cost: 'x', gif_cost: [3], generate_cost: {} } },
+      '未命名用户', '积分余额: …\n创建静图消耗: 1 / 生成动图消耗: 100'],
+    ['numbers that are no finite amounts',
+      json('{"id":"u1","email":"a@b.co","full_name":["A"],"credits":1e999}'),
+      json('{"credits":-1e999,"image_cost":-5,"gif_cost":-1,"generate_cost":80}'),
+      '未命名用户', '积分余额: …\n创建静图消耗: 1 / 生成动图消耗: 80'],
+    ['answers that are no records', { body: 'hello' }, { body: [1, 2] }, null, null],
+  ];
+  for (const [what, user, credits, name, figures] of cases) {
+    t.backend.clearInjections();
+    t.backend.inject({ method: 'GET', path: '/api/v1/users/me', status: 200, times: 0, ...user });
+    t.backend.inject({ method: 'GET', path: '/api/v1/credits/me', status: 200, times: 0, ...credits });
+    await page.reload();
+    await page.getByTestId('preference-sidebar').getByRole('button', { name: '个人信息' }).waitFor();
+    if (name === null) {
+      // A user that cannot be read: the section waits, the rest of the window works.
+      await page.getByTestId('profile-loading').waitFor();
+      await page.getByTestId('preference-sidebar').getByRole('button', { name: '猫咪设置' }).click();
+      await page.getByRole('region', { name: '猫咪设置' }).waitFor();
+    } else {
+      const account = page.getByTestId('profile-account');
+      await waitFor(async () => (await account.innerText().catch(() => '')).startsWith(name), { message: `${what}: the name` });
+      await waitFor(async () => (await page.getByTestId('profile-credits').innerText()).startsWith(figures), {
+        message: `${what}: ${figures} (shown: ${await page.getByTestId('profile-credits').innerText()})`,
+      });
+      assert.equal(await page.getByTestId('preference-sidebar').getByText(name).count(), 1, `${what}: the sidebar's name`);
+    }
+    await assertNoJunk(page, what);
+    // The kit's fixed colours and faded lines fall short of AA contrast everywhere: checked apart.
+    if (what === 'fields of the wrong kind') {
+      await t.assertAccessible(page, { disable: ['color-contrast'] });
+      await t.screenshot(page, 'profile-malformed-user');
+    }
+  }
+}, { timeout: 120000 });
