@@ -126,10 +126,13 @@ test('English: title, sidebar, banner and section change at once, the section st
   await main.getByRole('dialog').getByText('解锁撒娇').first().waitFor();
   await page.goto(t.url('/preference'));
   await page.getByRole('button', { name: '通用设置' }).click();
+  const langs = () => Promise.all([main, page].map((p) => p.evaluate(() => document.documentElement.lang)));
+  assert.deepEqual(await langs(), ['zh-CN', 'zh-CN'], 'both windows are marked Chinese');
   await page.getByRole('combobox', { name: '语言' }).click();
   assert.deepEqual(await page.getByRole('option').allInnerTexts(), ['简体中文', 'English']);
   await page.getByRole('option', { name: 'English' }).click();
   await waitFor(async () => (await page.title()) === 'Preferences', { message: 'English title' });
+  await waitFor(async () => (await langs()).every((l) => l === 'en'), { message: `both windows marked English: ${await langs()}` });
   assert.deepEqual(
     (await navButtons(page)).map(([label, on]) => (on ? `*${label}` : label)),
     ['Profile', 'Backpack', 'Market', 'Credits', 'Cat', '*General', 'About'],
