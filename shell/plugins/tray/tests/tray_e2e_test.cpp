@@ -58,6 +58,10 @@ const char* kBuild = R"JS(
     items.push(await item('MenuItem', { id: 'quit', text: '退出 PurrBox' }));
     return item('Menu', { items });
   };
+  // Whether the desktop shows trays, as the shell tells this page about the icon.
+  window.__hosted = [];
+  await shell.invoke('plugin:event|listen', { event: 'purrbox-tray-hosted', target: { kind: 'Any' },
+      handler: shell.transformCallback((e) => e.payload.id === 'test-tray' && window.__hosted.push(e.payload.hosted)) });
   const settings = { visible: true, passThrough: false, alwaysOnTop: true, scale: 125, opacity: 75 };
   const menu = await window.__buildPetMenu(settings, false);
   const [tray] = await shell.invoke('plugin:tray|new', { options: { id: 'test-tray', menu,
@@ -119,6 +123,16 @@ class TrayE2E : public ::testing::Test {
     }
     return log;
   }
+  // The last of what the page heard about the desktop showing the icon; null when nothing.
+  json wait_hosted(const json& expected = true) {
+    json heard;
+    for (int i = 0; i < 100; ++i) {
+      heard = run("return window.__hosted");
+      if (!heard.empty() && heard.back() == expected) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    return heard.empty() ? json() : heard.back();
+  }
   static json entry(const json& menu, const std::string& id) {
     for (const json& e : menu) {
       if (e.value("id", json()) == id) return e;
@@ -163,6 +177,9 @@ TEST_F(TrayE2E, PetMenuOnTheStatusNotifierItemAndChoicesReachThePage) {
   json props = watcher_->ask_json("props test-tray");
   EXPECT_EQ(props["Status"], "Active");
   EXPECT_EQ(props["Title"], "PurrBox v0.6.0");
+  // The page heard that the desktop shows the icon (once the host had it, if not at once).
+  EXPECT_EQ(tray["hosted"], true);
+  EXPECT_EQ(wait_hosted(), json(true));
 
   // Choosing through the control channel, and through a D-Bus click as a host sends it.
   ASSERT_EQ(app_->call({{"op", "tray_activate"}, {"id", "test-tray"}, {"item", "toggle-visible"}})["ok"], true);
@@ -190,6 +207,8 @@ TEST_F(TrayE2E, PetMenuOnTheStatusNotifierItemAndChoicesReachThePage) {
   EXPECT_EQ(tray["visible"], false);
   EXPECT_EQ(tray["tooltip"], "PurrBox v0.6.1");
   EXPECT_EQ(watcher_->ask_json("props test-tray")["Status"], "Passive");
+  // Hidden, it still has its place on this desktop.
+  EXPECT_EQ(tray["hosted"], true);
 
   // A disabled item cannot be chosen; the other page gets the same icon by id.
   run(R"JS(
@@ -291,6 +310,10 @@ TEST_F(TrayE2E, WithoutAStatusNotifierHostTheStatusIconStandsIn) {
   json tray = wait_tray([](const json& t) { return t.value("mode", "") == "status-icon"; }, 15s);
   ASSERT_EQ(tray.value("mode", ""), "status-icon") << tray.dump();
   EXPECT_EQ(tray["registered"], false);
+  // No XEmbed tray either: nothing shows the icon, and the page knows.
+  EXPECT_EQ(tray["hosted"], false);
+  EXPECT_EQ(wait_hosted(false), json(false));
+  EXPECT_EQ(run("return window.__hosted"), json::array({false}));
   EXPECT_EQ(tray["tooltip"], "PurrBox v0.6.0");
   EXPECT_EQ(tray["visible"], true);
   EXPECT_EQ(tray["menu"].size(), 10u);
