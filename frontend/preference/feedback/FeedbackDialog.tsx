@@ -68,7 +68,8 @@ export function FeedbackForm({ lang, onSent }: FeedbackFormProps) {
 
   return (
     // The text box gives way where the dialog would not fit the window: everything else stays in view.
-    <div style={{ display: 'flex', flexDirection: 'column', gap: 12, maxWidth: 560, flex: '1 1 auto', minHeight: 0 }}>
+    // The room below is for the send button's shadow, which the dialog's scroll box would cut.
+    <div style={{ display: 'flex', flexDirection: 'column', gap: 12, maxWidth: 560, flex: '1 1 auto', minHeight: 0, paddingBottom: 6 }}>
       <Card pattern="app-yellow" style={{ width: '100%', flexShrink: 0 }}>
         <div style={{ fontWeight: 800, fontSize: 15, marginBottom: 6 }}>{t('feedbackBetaTitle')}</div>
         <p style={{ margin: 0, fontSize: 13, lineHeight: 1.65, color: secondary }}>{t('feedbackBetaBody')}</p>

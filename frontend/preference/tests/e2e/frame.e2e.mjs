@@ -176,6 +176,11 @@ test('at 860 × 620 every section and the feedback dialog\'s send button show wi
     }
     assert.ok(inView(await page.getByRole('button', { name: about }).boundingBox()), `${language}: ${about}`);
     await t.assertAccessible(page, axe);
+    for (let i = 0; i < 7; i += 1) {
+      await buttons.nth(i).click();
+      await waitFor(async () => (await buttons.nth(i).getAttribute('aria-current')) === 'page', { message: `section ${i + 1}` });
+      await t.screenshot(page, `preference-section-${i + 1}-${language}`);
+    }
 
     await page.locator('main > button').click();
     const dialog = page.getByRole('dialog');
@@ -187,6 +192,14 @@ test('at 860 × 620 every section and the feedback dialog\'s send button show wi
     assert.ok(inView(button), `${language}: ${send} below the fold: ${JSON.stringify(button)}`);
     // Inside the dialog's own box, with room to spare for its rounded edge.
     assert.ok(button.y + button.height <= frame.y + frame.height - 12, `${language}: ${send} clipped: ${JSON.stringify({ button, frame })}`);
+    // Its shadow too: the box that scrolls the dialog's body must not cut it off.
+    const room = await dialog.getByRole('button', { name: send }).evaluate((b) => {
+      let box = b.parentElement;
+      while (box && getComputedStyle(box).overflowY === 'visible') box = box.parentElement;
+      const shadow = getComputedStyle(b).boxShadow.match(/-?[\d.]+px/g) ?? [];
+      return box.getBoundingClientRect().bottom - b.getBoundingClientRect().bottom - parseFloat(shadow[1] ?? '0');
+    });
+    assert.ok(room >= 0, `${language}: the scroll box cuts ${-room} px off ${send}`);
     const scrolls = await page.evaluate(() =>
       [...document.querySelectorAll('[role="dialog"], [role="dialog"] *')].some((e) => e.scrollHeight > e.clientHeight + 1 && getComputedStyle(e).overflowY !== 'visible'),
     );
