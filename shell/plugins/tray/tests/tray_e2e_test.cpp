@@ -323,6 +323,45 @@ TEST_F(TrayE2E, WithoutAStatusNotifierHostTheStatusIconStandsIn) {
   EXPECT_EQ(wait_log(1), json::array({"action:preferences"}));
 }
 
+// An XEmbed tray as the desktop announces one: a window holding the tray selection of the
+// screen. This one never embeds anything; what counts is that it is there.
+class XEmbedTraySelection {
+ public:
+  XEmbedTraySelection() : d_(XOpenDisplay(nullptr)) {
+    if (!d_) return;
+    win_ = XCreateSimpleWindow(d_, DefaultRootWindow(d_), 0, 0, 1, 1, 0, 0, 0);
+    const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(d_));
+    const Atom selection = XInternAtom(d_, name.c_str(), False);
+    XSetSelectionOwner(d_, selection, win_, CurrentTime);
+    XSync(d_, False);
+    held_ = XGetSelectionOwner(d_, selection) == win_;
+  }
+  ~XEmbedTraySelection() {
+    if (!d_) return;
+    XDestroyWindow(d_, win_);
+    XCloseDisplay(d_);
+  }
+  bool held() const { return held_; }
+
+ private:
+  Display* d_;
+  ::Window win_ = 0;
+  bool held_ = false;
+};
+
+TEST_F(TrayE2E, AnXEmbedTrayIsAPlaceForTheIconToo) {
+  if (!have_display()) GTEST_SKIP() << "needs the test display (scripts/with-display.sh)";
+  XEmbedTraySelection tray;
+  ASSERT_TRUE(tray.held()) << "another XEmbed tray runs on this display";
+  start(false);
+  if (HasFatalFailure() || IsSkipped()) return;
+  build();
+  json t = wait_tray([](const json& x) { return x.value("mode", "") == "status-icon"; }, 15s);
+  ASSERT_EQ(t.value("mode", ""), "status-icon") << t.dump();
+  EXPECT_EQ(t["hosted"], true);
+  EXPECT_EQ(wait_hosted(true), json(true));
+}
+
 // A page pointing the icon folder at a user's own folder: their files and its mode stay as they
 // were; only icon files this shell writes are ever deleted there. A folder the shell makes is
 // private.
