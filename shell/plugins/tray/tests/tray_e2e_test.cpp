@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 
 #include "shell/plugins/tray/tests/tray_session.h"
 #include "src/tests/e2e_support.h"
@@ -303,26 +304,6 @@ TEST_F(TrayE2E, PopupAnswersAfterTheChosenItemsAction) {
   EXPECT_EQ(err.find("gtk_menu_popup"), std::string::npos) << err;
 }
 
-TEST_F(TrayE2E, WithoutAStatusNotifierHostTheStatusIconStandsIn) {
-  start(false);
-  if (HasFatalFailure() || IsSkipped()) return;
-  build();
-  json tray = wait_tray([](const json& t) { return t.value("mode", "") == "status-icon"; }, 15s);
-  ASSERT_EQ(tray.value("mode", ""), "status-icon") << tray.dump();
-  EXPECT_EQ(tray["registered"], false);
-  // No XEmbed tray either: nothing shows the icon, and the page knows.
-  EXPECT_EQ(tray["hosted"], false);
-  EXPECT_EQ(wait_hosted(false), json(false));
-  EXPECT_EQ(run("return window.__hosted"), json::array({false}));
-  EXPECT_EQ(tray["tooltip"], "PurrBox v0.6.0");
-  EXPECT_EQ(tray["visible"], true);
-  EXPECT_EQ(tray["menu"].size(), 10u);
-  run("await shell.invoke('plugin:tray|set_visible', { rid: window.__tray, visible: false });");
-  EXPECT_EQ(wait_tray([](const json& t) { return t["visible"] == false; })["visible"], false);
-  ASSERT_EQ(app_->call({{"op", "tray_activate"}, {"id", "test-tray"}, {"item", "preferences"}})["ok"], true);
-  EXPECT_EQ(wait_log(1), json::array({"action:preferences"}));
-}
-
 // An XEmbed tray as the desktop announces one: a window holding the tray selection of the
 // screen. This one never embeds anything; what counts is that it is there.
 class XEmbedTraySelection {
@@ -349,17 +330,36 @@ class XEmbedTraySelection {
   bool held_ = false;
 };
 
-TEST_F(TrayE2E, AnXEmbedTrayIsAPlaceForTheIconToo) {
-  if (!have_display()) GTEST_SKIP() << "needs the test display (scripts/with-display.sh)";
-  XEmbedTraySelection tray;
-  ASSERT_TRUE(tray.held()) << "another XEmbed tray runs on this display";
-  start(false);
-  if (HasFatalFailure() || IsSkipped()) return;
-  build();
-  json t = wait_tray([](const json& x) { return x.value("mode", "") == "status-icon"; }, 15s);
-  ASSERT_EQ(t.value("mode", ""), "status-icon") << t.dump();
-  EXPECT_EQ(t["hosted"], true);
-  EXPECT_EQ(wait_hosted(true), json(true));
+// Where no StatusNotifier host runs, the status icon stands in. An XEmbed tray on the screen
+// shows it; with none, nothing does, and the page hears which.
+TEST_F(TrayE2E, WithoutAStatusNotifierHostTheStatusIconStandsIn) {
+  for (const bool xembed : {false, true}) {
+    SCOPED_TRACE(xembed ? "an XEmbed tray" : "no tray at all");
+    std::optional<XEmbedTraySelection> selection;
+    if (xembed) {
+      selection.emplace();
+      ASSERT_TRUE(selection->held()) << "another XEmbed tray runs on this display";
+    }
+    start(false);
+    if (HasFatalFailure() || IsSkipped()) return;
+    build();
+    json tray = wait_tray([](const json& t) { return t.value("mode", "") == "status-icon"; }, 15s);
+    ASSERT_EQ(tray.value("mode", ""), "status-icon") << tray.dump();
+    EXPECT_EQ(tray["registered"], false);
+    EXPECT_EQ(tray["hosted"], xembed);
+    EXPECT_EQ(wait_hosted(xembed), json(xembed));
+    EXPECT_EQ(run("return window.__hosted"), json::array({xembed}));
+    if (xembed) break;
+    EXPECT_EQ(tray["tooltip"], "PurrBox v0.6.0");
+    EXPECT_EQ(tray["visible"], true);
+    EXPECT_EQ(tray["menu"].size(), 10u);
+    run("await shell.invoke('plugin:tray|set_visible', { rid: window.__tray, visible: false });");
+    EXPECT_EQ(wait_tray([](const json& t) { return t["visible"] == false; })["visible"], false);
+    ASSERT_EQ(app_->call({{"op", "tray_activate"}, {"id", "test-tray"}, {"item", "preferences"}})["ok"], true);
+    EXPECT_EQ(wait_log(1), json::array({"action:preferences"}));
+    app_->call({{"op", "exit"}, {"code", 0}});
+    app_->wait_exit(5s);
+  }
 }
 
 // A page pointing the icon folder at a user's own folder: their files and its mode stay as they
