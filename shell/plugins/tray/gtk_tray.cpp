@@ -1,7 +1,7 @@
 #include "shell/plugins/tray/gtk_tray.h"
 
 #include <gdk/gdkx.h>
-#undef Status
+#undef Status  // Xlib's macro; our own Status type is meant below
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
 #include <sys/stat.h>
