@@ -13,6 +13,7 @@ import {
   defaultWindowIcon,
   isInShell,
   listen,
+  onTrayHosted,
   resolveResource,
   type MenuItemLike,
 } from '@/shell';
@@ -318,11 +319,48 @@ export function scheduleTrayRefresh(): void {
   }, 50);
 }
 
-/** A second start has shown the cat: the settings and the tray's "隐藏猫咪" follow. */
+// ---- whether the desktop shows the tray ---------------------------------------------------
+// The shell tells this page once it has the icon, and again on every change; unknown before.
+
+let trayHosted: boolean | undefined;
+const hostedListeners = new Set<() => void>();
+let hostedListening: Promise<void> | undefined;
+
+/** Whether this desktop has a tray to show the icon in; undefined while not known. */
+export function isTrayHosted(): boolean | undefined {
+  return trayHosted;
+}
+
+export function subscribeTrayHosted(listener: () => void): () => void {
+  hostedListeners.add(listener);
+  return () => void hostedListeners.delete(listener);
+}
+
+function listenTrayHosted(): Promise<void> {
+  hostedListening ??= onTrayHosted(({ id, hosted }) => {
+    if (id !== trayId || hosted === trayHosted) return;
+    trayHosted = hosted;
+    for (const listener of [...hostedListeners]) listener();
+  }).then(
+    () => {},
+    () => {
+      hostedListening = undefined;
+    },
+  );
+  return hostedListening;
+}
+
+/**
+ * A second start has shown the cat: the settings and the tray's "隐藏猫咪" follow. Where no
+ * tray icon shows, or the cat lets clicks through to what lies below, the user has no other way
+ * to the settings: the preference window comes up too.
+ */
 export async function followSecondStart(): Promise<() => void> {
   if (!isInShell()) return () => {};
   const stop = await listen(startedAgainEvent, () => {
-    if (!getPetSettings().visible) void chooseSettings({ visible: true });
+    const s = getPetSettings();
+    if (!s.visible) void chooseSettings({ visible: true });
+    if (s.passThrough || !s.trayVisible || trayHosted !== true) void openPreferenceWindow();
   });
   return () => void stop().catch(() => {});
 }
@@ -332,6 +370,8 @@ export function initTray(): Promise<void> {
   if (pendingSetUp) return pendingSetUp;
   pendingSetUp = (async () => {
     try {
+      // Before the icon is looked up: the shell tells a page about the tray when it gets the icon.
+      await listenTrayHosted();
       await createOrRefreshTray();
       traySetUp = true;
       if (!subscribed) {

@@ -1,11 +1,14 @@
-// Sets the preference window up: its body class, the light colours, the tray and the title.
+// Sets the preference window up: its body class, the light colours, the tray, the title and the
+// document's language.
 // Runs again on a language change, so the title follows the language.
 
 import { useEffect } from 'react';
 import { translate } from '@/core/i18n';
+import { useDocumentLanguage } from '@/core/i18n/useDocumentLanguage';
 import { initTray } from '@/pet/tray';
 
 export function usePreferenceWindow(language: string): void {
+  useDocumentLanguage(language);
   useEffect(() => {
     const body = document.body.classList;
     const root = document.documentElement.classList;

@@ -82,7 +82,7 @@ export {
   type PredefinedMenuItemOptions,
   type SubmenuOptions,
 } from './menu';
-export { TrayIcon, type TrayIconEvent, type TrayIconOptions } from './tray';
+export { TrayIcon, onTrayHosted, trayHostedEvent, type TrayHosted, type TrayIconEvent, type TrayIconOptions } from './tray';
 export { Image, type ImageSize } from './image';
 
 // The key-value store and the application's folders.

@@ -1,8 +1,24 @@
 // The tray icon: one per id for the whole program, shared by both pages.
 
 import { Channel, Resource, invoke } from './core';
+import { listen, type UnlistenFn } from './event';
 import { imageRid, type Image } from './image';
 import type { Menu, Submenu } from './menu';
+
+/**
+ * Whether the desktop has a place to show the icon `id` (a tray), whatever the icon's own
+ * visibility. The shell tells a page when the page first gets the icon, and every page when it
+ * changes; a page that listens before it looks the icon up hears it.
+ */
+export interface TrayHosted {
+  id: string;
+  hosted: boolean;
+}
+export const trayHostedEvent = 'purrbox-tray-hosted';
+
+export function onTrayHosted(handler: (state: TrayHosted) => void): Promise<UnlistenFn> {
+  return listen<TrayHosted>(trayHostedEvent, (e) => handler(e.payload));
+}
 
 export interface TrayIconEvent {
   type: string;

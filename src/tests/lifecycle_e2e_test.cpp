@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "shell/plugins/tray/tests/tray_session.h"
 #include "src/tests/e2e_support.h"
 
 namespace purrbox::e2e {
@@ -194,6 +195,48 @@ TEST_F(Lifecycle, ASecondStartShowsTheRunningCatAndEndsWithZero) {
     json file = stored();
     EXPECT_EQ(file.value("before", ""), "first") << file.dump();
     EXPECT_EQ(file.value("after", ""), "second") << file.dump();
+    apps_.clear();
+    std::filesystem::remove(config_ / "com.purrbox.desktop" / "pet-settings.json");
+  }
+}
+
+// Click-through on, and the user closed the settings: right-clicks go through the cat. A second
+// start brings the preference window up too, so the switch can be turned off: under openbox with
+// no StatusNotifier watcher no tray icon shows at all; with one the icon shows, but nothing on the
+// cat can be reached.
+TEST_F(Lifecycle, ASecondStartWithClickThroughOnShowsThePreferenceWindow) {
+  for (const bool withWatcher : {false, true}) {
+    SCOPED_TRACE(withWatcher ? "a tray watcher" : "no tray watcher");
+    std::unique_ptr<tray_session::PrivateBus> bus;
+    std::unique_ptr<tray_session::Watcher> watcher;
+    std::map<std::string, std::string> env;
+    if (withWatcher) {
+      bus = std::make_unique<tray_session::PrivateBus>();
+      watcher = std::make_unique<tray_session::Watcher>(bus->address());
+      ASSERT_TRUE(watcher->ready());
+      env["DBUS_SESSION_BUS_ADDRESS"] = bus->address();
+    }
+    RunningApp& first = start_ready(env);
+    ASSERT_TRUE(tray_menu(first).is_array());
+    EXPECT_TRUE(eventually([&] {
+      json t = first.call({{"op", "tray"}, {"id", "purrbox-tray"}});
+      return t.value("ok", false) && t["tray"].value("hosted", !withWatcher) == withWatcher;
+    })) << first.call({{"op", "tray"}, {"id", "purrbox-tray"}}).dump();
+    first.call({{"op", "tray_activate"}, {"item", "pass-through"}});
+    ASSERT_TRUE(eventually([&] {
+      json s = stored();
+      return s.is_object() && s.contains("settings") && s["settings"].value("passThrough", false);
+    })) << stored().dump();
+    EXPECT_FALSE(first.window("preference").value("mapped", true)) << first.window("preference").dump();
+
+    RunningApp& second = start(env, /*control=*/false);
+    EXPECT_EQ(second.wait_exit(30s), std::optional<int>(0)) << second.stderr_text();
+    json pref = first.wait_window("preference", [](const json& w) { return w.value("mapped", false); }, 15s);
+    EXPECT_TRUE(pref.value("mapped", false)) << "the preference window stayed hidden: " << pref.dump();
+    EXPECT_TRUE(first.window("main").value("visible", false)) << first.window("main").dump();
+
+    first.call({{"op", "exit"}, {"code", 0}});
+    EXPECT_EQ(first.wait_exit(15s), std::optional<int>(0)) << first.stderr_text();
     apps_.clear();
     std::filesystem::remove(config_ / "com.purrbox.desktop" / "pet-settings.json");
   }

@@ -32,6 +32,7 @@ export const en: Readonly<Record<TextKey, string>> = {
   taskbarHint: "Show the cat window on the Windows taskbar",
   tray: "Show tray icon",
   trayHint: "Show PurrBox in the system tray",
+  trayNotShown: "This desktop shows no tray icon: start PurrBox again to open these settings",
   language: "Language",
   zhCN: "简体中文",
   en: "English",

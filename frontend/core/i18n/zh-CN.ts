@@ -30,6 +30,7 @@ export const zhCN = {
   taskbarHint: "在 Windows 任务栏显示猫咪窗口按钮",
   tray: "显示托盘图标",
   trayHint: "在系统托盘显示 PurrBox 图标",
+  trayNotShown: "此桌面不显示托盘图标：再次启动 PurrBox 即可打开设置",
   language: "语言",
   zhCN: "简体中文",
   en: "English",

@@ -1,5 +1,6 @@
 import { Link } from '@tanstack/react-router';
 import { ConsoleButton } from '@/core/components/ConsoleButton';
+import { useDocumentLanguage } from '@/core/i18n/useDocumentLanguage';
 import { windowHomePath } from './home';
 
 interface ProblemPageProps {
@@ -13,6 +14,7 @@ interface ProblemPageProps {
 function ProblemPage({ testId, heading, text, button, buttonClassName }: ProblemPageProps) {
   // Home is the window's own page: the preference window never gets the cat.
   const home = windowHomePath();
+  useDocumentLanguage('en');
   return (
     <div className="flex min-h-screen flex-col items-center justify-center bg-background p-4 text-foreground" data-testid={testId}>
       <div className="flex flex-col items-center">

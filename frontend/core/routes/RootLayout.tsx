@@ -1,9 +1,34 @@
 import { useEffect } from 'react';
 import { Outlet, useRouterState } from '@tanstack/react-router';
+import type { Language } from '@/core/i18n';
 import { markWindowBody } from './windowClass';
 
 let bodyMarked = false;
 let mountedRoots = 0;
+
+declare module '@tanstack/react-router' {
+  interface StaticDataRouteOption {
+    /** The language of a page whose texts are fixed; the pages that follow the settings set their own. */
+    lang?: Language;
+  }
+}
+
+/** Marks the document with the language of the deepest matched route that declares one. */
+function DocumentLanguage() {
+  const lang = useRouterState({
+    select: (state) => {
+      for (let i = state.matches.length - 1; i >= 0; i -= 1) {
+        const found = state.matches[i].staticData?.lang;
+        if (found) return found;
+      }
+      return undefined;
+    },
+  });
+  useEffect(() => {
+    if (lang) document.documentElement.lang = lang;
+  }, [lang]);
+  return null;
+}
 
 /** Keeps the document title at that of the deepest matched route that declares one. */
 function DocumentTitle() {
@@ -37,6 +62,7 @@ export function RootLayout() {
   return (
     <>
       <DocumentTitle />
+      <DocumentLanguage />
       <Outlet />
     </>
   );

@@ -43,6 +43,7 @@ export const LoginRoute = createRoute({
   path: '/login',
   beforeLoad: homeWhenLoggedIn,
   component: lazyRouteComponent(() => import('@/console/login'), 'component'),
+  staticData: { lang: 'zh-CN' },
   head: title('登录 - PurrBox'),
 });
 
@@ -51,6 +52,7 @@ export const SignupRoute = createRoute({
   path: '/signup',
   beforeLoad: homeWhenLoggedIn,
   component: AccountApplyPage,
+  staticData: { lang: 'zh-CN' },
   head: title('申请账号 - PurrBox'),
 });
 
@@ -59,6 +61,7 @@ export const RecoverPasswordRoute = createRoute({
   path: '/recover-password',
   beforeLoad: homeWhenLoggedIn,
   component: lazyRouteComponent(() => import('@/console/recover-password'), 'component'),
+  staticData: { lang: 'en' },
   head: title(`Recover Password - ${CONSOLE_LABEL}`),
 });
 
@@ -78,6 +81,7 @@ export const ResetPasswordRoute = createRoute({
     if (search.token === '') throw redirect({ to: '/login' });
   },
   component: lazyRouteComponent(() => import('@/console/reset-password'), 'component'),
+  staticData: { lang: 'en' },
   head: title(`Reset Password - ${CONSOLE_LABEL}`),
 });
 
@@ -89,6 +93,7 @@ export const LayoutRoute = createRoute({
   },
   // Its own chunk: the cat window never loads the console's sidebar and menus.
   component: lazyRouteComponent(() => import('@/console/WebLayout'), 'WebLayout'),
+  staticData: { lang: 'en' },
 });
 
 export const LayoutDashboardRoute = createRoute({

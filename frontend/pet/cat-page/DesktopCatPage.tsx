@@ -11,6 +11,7 @@ import {
   hasToken,
   mainCatQuery,
 } from '@/core/api';
+import { useDocumentLanguage } from '@/core/i18n/useDocumentLanguage';
 import { useAccountSession } from '@/core/session';
 import { usePetSettings } from '../usePetSettings';
 import { isBuiltInCat, localCatGif } from '../catPictures';
@@ -36,6 +37,7 @@ const pageVisible = () => document.visibilityState !== 'hidden';
 
 export function DesktopCatPage() {
   const { settings, updateSettings } = usePetSettings();
+  useDocumentLanguage(settings.language);
   const { token } = useAccountSession();
   const loggedIn = hasToken(token);
   const queryClient = useQueryClient();

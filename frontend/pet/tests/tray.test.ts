@@ -228,3 +228,45 @@ describe('tray icon', () => {
     await vi.waitFor(() => expect(s.shell.exitCode).toBe(0));
   });
 });
+
+describe('a second start', () => {
+  // [what, stored settings, the desktop shows trays, the preference window comes up]
+  const cases: [string, Record<string, unknown>, boolean, boolean][] = [
+    ['a tray icon to reach the settings, clicks reach the cat', {}, true, false],
+    ['the cat lets clicks through', { passThrough: true }, true, true],
+    ['the tray icon hidden', { trayVisible: false }, true, true],
+    ['a desktop that shows no tray icon', {}, false, true],
+    ['the cat hidden and the desktop without a tray', { visible: false }, false, true],
+  ];
+  it.each(cases)('%s', async (_what, settings, hosted, preferenceShown) => {
+    const s = petStandin({ trayHosted: hosted, files: { 'pet-settings.json': JSON.stringify({ settings }) } });
+    s.shell.window('main').visible = settings.visible !== false;
+    const pet = await loadPetPage(s.page('main'));
+    await pet.initTray();
+    expect(pet.isTrayHosted()).toBe(hosted);
+    await pet.followSecondStart();
+    s.shell.startAgain();
+    await vi.waitFor(() => expect(stored(s)?.visible ?? true).toBe(true));
+    expect(s.shell.window('main').visible).toBe(true);
+    if (!preferenceShown) {
+      // The tray goes away and the program is started once more: only this start shows the window.
+      s.shell.setTrayHosted(false);
+      s.shell.startAgain();
+    }
+    await vi.waitFor(() => expect(s.shell.window('preference')).toMatchObject({ visible: true, focused: true }));
+    expect(s.calls('plugin:window|show').filter((c) => c.args.label === 'preference')).toHaveLength(1);
+  });
+
+  it('hears when a tray comes to the desktop or goes', async () => {
+    const s = petStandin({ trayHosted: false });
+    const pet = await loadPetPage(s.page('preference'));
+    const heard = vi.fn();
+    pet.subscribeTrayHosted(heard);
+    expect(pet.isTrayHosted()).toBeUndefined();
+    await pet.initTray();
+    expect(pet.isTrayHosted()).toBe(false);
+    s.shell.setTrayHosted(true);
+    await vi.waitFor(() => expect(pet.isTrayHosted()).toBe(true));
+    expect(heard).toHaveBeenCalledTimes(2);
+  });
+});

@@ -67,12 +67,14 @@ export function FeedbackForm({ lang, onSent }: FeedbackFormProps) {
   };
 
   return (
-    <div style={{ display: 'flex', flexDirection: 'column', gap: 16, maxWidth: 560 }}>
-      <Card pattern="app-yellow" style={{ width: '100%' }}>
+    // The text box gives way where the dialog would not fit the window: everything else stays in view.
+    // The room below is for the send button's shadow, which the dialog's scroll box would cut.
+    <div style={{ display: 'flex', flexDirection: 'column', gap: 12, maxWidth: 560, flex: '1 1 auto', minHeight: 0, paddingBottom: 6 }}>
+      <Card pattern="app-yellow" style={{ width: '100%', flexShrink: 0 }}>
         <div style={{ fontWeight: 800, fontSize: 15, marginBottom: 6 }}>{t('feedbackBetaTitle')}</div>
         <p style={{ margin: 0, fontSize: 13, lineHeight: 1.65, color: secondary }}>{t('feedbackBetaBody')}</p>
       </Card>
-      <label style={{ display: 'flex', flexDirection: 'column', gap: 6 }}>
+      <label style={{ display: 'flex', flexDirection: 'column', gap: 6, flex: '0 1 auto', minHeight: 0 }}>
         <span style={label}>{t('feedbackContent')}</span>
         <textarea
           value={message}
@@ -85,19 +87,20 @@ export function FeedbackForm({ lang, onSent }: FeedbackFormProps) {
             borderRadius: 12,
             border: '1px solid rgba(0,0,0,0.12)',
             padding: 10,
+            fontFamily: 'inherit',
             fontSize: 13,
             lineHeight: 1.5,
-            font: 'inherit',
             boxSizing: 'border-box',
-            minHeight: 160,
+            flex: '0 1 auto',
+            minHeight: 80,
           }}
         />
       </label>
-      <label style={{ display: 'flex', flexDirection: 'column', gap: 6 }}>
+      <label style={{ display: 'flex', flexDirection: 'column', gap: 6, flexShrink: 0 }}>
         <span style={label}>{t('feedbackContact')}</span>
         <Input type="email" value={contact} placeholder="you@example.com" shadow onChange={(e) => setContact(e.target.value)} />
       </label>
-      <Button type="primary" block loading={sending} onClick={send}>
+      <Button type="primary" block loading={sending} onClick={send} style={{ flexShrink: 0 }}>
         {t('feedbackSubmit')}
       </Button>
     </div>

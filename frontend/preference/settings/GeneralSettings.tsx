@@ -1,8 +1,9 @@
 // Section "general": launch at login, taskbar button, tray icon and language.
 
+import { useSyncExternalStore } from 'react';
 import { bindTranslate } from '@/core/i18n';
 import type { PetSettings, PetSettingsPatch } from '@/pet/settings';
-import { applyTrayVisibility } from '@/pet/tray';
+import { applyTrayVisibility, isTrayHosted, subscribeTrayHosted } from '@/pet/tray';
 import { SelectRow, SwitchRow } from '../frame';
 
 export interface GeneralSettingsProps {
@@ -14,6 +15,7 @@ export interface GeneralSettingsProps {
 
 export function GeneralSettings({ settings, updateSettings, autostartEnabled, onAutostartChange }: GeneralSettingsProps) {
   const t = bindTranslate(settings.language);
+  const trayHosted = useSyncExternalStore(subscribeTrayHosted, isTrayHosted);
   const languageOptions = [
     { key: 'zh-CN', label: t('zhCN') },
     { key: 'en', label: t('en') },
@@ -35,7 +37,13 @@ export function GeneralSettings({ settings, updateSettings, autostartEnabled, on
         checked={settings.taskbarVisible}
         onChange={(on) => void updateSettings({ taskbarVisible: on }).catch(() => {})}
       />
-      <SwitchRow label={t('tray')} hint={t('trayHint')} checked={settings.trayVisible} onChange={(on) => void setTray(on)} />
+      <SwitchRow
+        label={t('tray')}
+        hint={t('trayHint')}
+        note={trayHosted === false ? t('trayNotShown') : undefined}
+        checked={settings.trayVisible}
+        onChange={(on) => void setTray(on)}
+      />
       <SelectRow
         label={t('language')}
         value={settings.language}

@@ -61,6 +61,8 @@ export interface ShellFixtures {
   /** Store files under the AppConfig folder, by store path: their text. */
   files: Record<string, string>;
   autostart: boolean;
+  /** The desktop has a tray to show the tray icons in. */
+  trayHosted: boolean;
 }
 
 const windowDefaults = {
@@ -147,5 +149,6 @@ export function defaultFixtures(): ShellFixtures {
     },
     files: {},
     autostart: false,
+    trayHosted: true,
   };
 }

@@ -57,6 +57,7 @@ const ITEM_KINDS = new Set(['Menu', 'Submenu', 'MenuItem', 'Check', 'Predefined'
 const RESIZE_DIRECTIONS = new Set(['East', 'North', 'NorthEast', 'NorthWest', 'South', 'SouthEast', 'SouthWest', 'West']);
 const EVENT_NAME = /^[A-Za-z0-9\-/:_]+$/;
 const EVENT_NAME_RULE = 'Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.';
+const TRAY_HOSTED_EVENT = 'purrbox-tray-hosted';
 
 // ---- internal objects
 
@@ -106,6 +107,8 @@ interface TrayObj {
   removed?: boolean;
   owner: PageState;
   handler: number | null;
+  /** Pages already told whether the desktop hosts it. */
+  told: WeakSet<PageState>;
 }
 
 interface StoreObj {
@@ -315,6 +318,22 @@ export class StandinShell {
     return true;
   }
 
+  /** A tray comes to the desktop or goes: every page is told for every icon, as the shell tells them. */
+  setTrayHosted(hosted: boolean): void {
+    this.fixtures.trayHosted = hosted;
+    for (const t of this.trays.values()) this.dispatchEvent(TRAY_HOSTED_EVENT, { id: t.id, hosted }, null);
+  }
+
+  /** The program is started again while it runs: the shell shows and focuses "main" and tells its page. */
+  startAgain(): void {
+    const main = this.fixtures.windows[0];
+    if (!main) return;
+    main.visible = true;
+    main.minimized = false;
+    for (const other of this.fixtures.windows) other.focused = other === main;
+    this.dispatchEvent('purrbox-started-again', {}, { kind: 'Label', label: main.label });
+  }
+
   /** How many event listeners pages hold now, by window label and event name. */
   listenerCount(label?: string, event?: string): number {
     let n = 0;
@@ -469,6 +488,16 @@ export class StandinShell {
   }
 
   // ---- resources
+
+  // A page that gets an icon for the first time is told whether the desktop shows trays.
+  private trayRid(page: PageState, t: TrayObj): number {
+    const rid = this.addResource(page, t);
+    if (!t.told.has(page)) {
+      t.told.add(page);
+      this.dispatchEvent(TRAY_HOSTED_EVENT, { id: t.id, hosted: this.fixtures.trayHosted }, { kind: 'Label', label: page.label });
+    }
+    return rid;
+  }
 
   private addResource(page: PageState, object: object): number {
     for (const [rid, o] of page.resources) if (o === object) return rid;
@@ -1060,14 +1089,15 @@ export class StandinShell {
           tempDirPath: null,
           owner: page,
           handler: a.handler === undefined || a.handler === null ? null : int(a, 'handler'),
+          told: new WeakSet(),
         };
         this.trays.set(id, t);
       }
-      return [this.addResource(page, t), id];
+      return [this.trayRid(page, t), id];
     };
     h['plugin:tray|get_by_id'] = (page, a) => {
       const t = this.trays.get(str(a, 'id'));
-      return t ? this.addResource(page, t) : null;
+      return t ? this.trayRid(page, t) : null;
     };
     h['plugin:tray|remove_by_id'] = (_p, a) => {
       const t = this.trays.get(str(a, 'id'));

@@ -183,6 +183,10 @@ ResourceId TrayPlugin::rid_for(const Invocation& inv, const std::shared_ptr<Tray
   std::erase_if(icon->rids, [&](const auto& e) { return e.first.first == inv.label; });
   ResourceId rid = table.add(std::make_shared<TrayHandle>(icon));
   icon->rids[key] = rid;
+  // Whether the desktop shows the icon at all: the page may have to offer another way back.
+  if (icon->native)
+    app().emit_to(EventTarget{EventTarget::Kind::AnyLabel, inv.label}, kTrayHostedEvent,
+                  Json{{"id", icon->state.id}, {"hosted", icon->native->hosted()}});
   return rid;
 }
 

@@ -40,11 +40,18 @@ enum TrayChange : unsigned {
   kTrayAll = 63,
 };
 
+// Told to the pages that hold an icon, as {"id", "hosted"}: whether the desktop has a place to
+// show it (a StatusNotifier host, an XEmbed tray), whatever the icon's own visibility. A page
+// hears it when it first gets the icon, and every page when it changes.
+inline constexpr const char* kTrayHostedEvent = "purrbox-tray-hosted";
+
 // The icon on screen. The GTK one is made when a display is open; tests put in their own.
 class NativeTray {
  public:
   virtual ~NativeTray() = default;
   virtual void update(const TrayState& state, unsigned changes) = 0;
+  // Whether the desktop has a place to show the icon now.
+  virtual bool hosted() const { return true; }
   // What the user sees now (test control channel).
   virtual Json describe() const = 0;
   // Chooses the menu item `itemId` as a click on it does; an error text when it cannot.

@@ -49,6 +49,11 @@ const GUARDS = [
   ['/admin', 'admin', '/admin', `Admin - ${CONSOLE}`],
 ];
 
+// The language a page is written in: the cat and the pet-styled account pages are Chinese here
+// (no settings stored), the console's pages English.
+const pageLanguage = (path) => (['/', '/login', '/signup'].includes(path) ? 'zh-CN' : 'en');
+const documentLanguage = (page) => page.evaluate(() => document.documentElement.lang);
+
 test('guards and titles outside the shell', async (t) => {
   const page = await t.browserPage();
   for (const [from, who, to, title] of GUARDS) {
@@ -59,8 +64,32 @@ test('guards and titles outside the shell', async (t) => {
       assert.fail(`${from} with ${who ?? 'no'} token: landed on ${await page.evaluate(() => location.pathname)} "${await page.title()}", expected ${to} "${title}"`);
     }
     assert.equal(await page.getByTestId('not-found').count(), 0, `${from}: not-found shown`);
+    await waitFor(async () => (await documentLanguage(page)) === pageLanguage(to), {
+      message: `${from}: <html lang> ${await documentLanguage(page)}, expected ${pageLanguage(to)}`,
+    });
   }
 }, { timeout: 120000 });
+
+test('moving between pages in one document, <html lang> follows each page', async (t) => {
+  const page = await openAs(t, null, '/');
+  const go = (path) =>
+    page.evaluate((p) => {
+      history.pushState({}, '', p);
+      dispatchEvent(new PopStateEvent('popstate', { state: history.state }));
+    }, path);
+  for (const [path, lang] of [
+    ['/', 'zh-CN'],
+    ['/recover-password', 'en'],
+    ['/signup', 'zh-CN'],
+    ['/no/such/page', 'en'],
+    ['/login', 'zh-CN'],
+    ['/preference', 'zh-CN'],
+    ['/reset-password?token=abc', 'en'],
+  ]) {
+    await go(path);
+    await waitFor(async () => (await documentLanguage(page)) === lang, { message: `${path}: ${await documentLanguage(page)}, expected ${lang}` });
+  }
+}, { timeout: 60000 });
 
 test('the reset page keeps the token of its search parameter, and takes it out of the address', async (t) => {
   const page = await openAs(t, null, '/reset-password?token=abc');

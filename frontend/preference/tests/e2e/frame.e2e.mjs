@@ -126,10 +126,13 @@ test('English: title, sidebar, banner and section change at once, the section st
   await main.getByRole('dialog').getByText('解锁撒娇').first().waitFor();
   await page.goto(t.url('/preference'));
   await page.getByRole('button', { name: '通用设置' }).click();
+  const langs = () => Promise.all([main, page].map((p) => p.evaluate(() => document.documentElement.lang)));
+  assert.deepEqual(await langs(), ['zh-CN', 'zh-CN'], 'both windows are marked Chinese');
   await page.getByRole('combobox', { name: '语言' }).click();
   assert.deepEqual(await page.getByRole('option').allInnerTexts(), ['简体中文', 'English']);
   await page.getByRole('option', { name: 'English' }).click();
   await waitFor(async () => (await page.title()) === 'Preferences', { message: 'English title' });
+  await waitFor(async () => (await langs()).every((l) => l === 'en'), { message: `both windows marked English: ${await langs()}` });
   assert.deepEqual(
     (await navButtons(page)).map(([label, on]) => (on ? `*${label}` : label)),
     ['Profile', 'Backpack', 'Market', 'Credits', 'Cat', '*General', 'About'],
@@ -142,4 +145,67 @@ test('English: title, sidebar, banner and section change at once, the section st
   await waitFor(() => shell.model.storeFile('pet-settings.json')?.settings?.language === 'en', { message: 'stored' });
   await main.getByRole('dialog').getByText('Unlock cute', { exact: false }).first().waitFor();
   await t.screenshot(page, 'preference-general-en');
+}, { timeout: 120000 });
+
+// Where the window opens at its default size: nothing a user needs lies below the fold.
+test('at 860 × 620 every section and the feedback dialog\'s send button show without scrolling, in both languages', async (t) => {
+  const page = await t.shellPage('preference', { viewport: VIEWPORT });
+  const inView = (box) => box && box.y >= 0 && box.y + box.height <= VIEWPORT.height;
+  // The banner's and the hints' colours are the look's own fixed values.
+  const axe = { disable: ['color-contrast'] };
+  for (const [language, about, send] of [
+    ['zh-CN', '关于', '提交反馈'],
+    ['en', 'About', 'Send feedback'],
+  ]) {
+    await t.setStorage(page, {});
+    await page.goto(t.url('/preference'));
+    await page.locator(SIDEBAR).waitFor();
+    if (language === 'en') {
+      await page.getByRole('button', { name: '通用设置' }).click();
+      await page.getByRole('combobox', { name: '语言' }).click();
+      await page.getByRole('option', { name: 'English' }).click();
+      await page.getByRole('button', { name: 'General' }).waitFor();
+    }
+    const sidebar = await page.$eval(SIDEBAR, (s) => ({ scroll: s.scrollHeight, client: s.clientHeight }));
+    assert.ok(sidebar.scroll <= sidebar.client, `${language}: the sidebar scrolls (${sidebar.scroll} > ${sidebar.client})`);
+    const buttons = page.locator(`${SIDEBAR} nav button`);
+    assert.equal(await buttons.count(), 7);
+    for (let i = 0; i < 7; i += 1) {
+      const box = await buttons.nth(i).boundingBox();
+      assert.ok(inView(box), `${language}: section ${i + 1} below the fold: ${JSON.stringify(box)}`);
+    }
+    assert.ok(inView(await page.getByRole('button', { name: about }).boundingBox()), `${language}: ${about}`);
+    await t.assertAccessible(page, axe);
+    for (let i = 0; i < 7; i += 1) {
+      await buttons.nth(i).click();
+      await waitFor(async () => (await buttons.nth(i).getAttribute('aria-current')) === 'page', { message: `section ${i + 1}` });
+      await t.screenshot(page, `preference-section-${i + 1}-${language}`);
+    }
+
+    await page.locator('main > button').click();
+    const dialog = page.getByRole('dialog');
+    await dialog.waitFor();
+    // Measured once its opening animation has ended.
+    await waitFor(() => page.evaluate(() => document.getAnimations().every((a) => a.playState !== 'running')), { message: 'dialog settled' });
+    const button = await dialog.getByRole('button', { name: send }).boundingBox();
+    const frame = await dialog.boundingBox();
+    assert.ok(inView(button), `${language}: ${send} below the fold: ${JSON.stringify(button)}`);
+    // Inside the dialog's own box, with room to spare for its rounded edge.
+    assert.ok(button.y + button.height <= frame.y + frame.height - 12, `${language}: ${send} clipped: ${JSON.stringify({ button, frame })}`);
+    // Its shadow too: the box that scrolls the dialog's body must not cut it off.
+    const room = await dialog.getByRole('button', { name: send }).evaluate((b) => {
+      let box = b.parentElement;
+      while (box && getComputedStyle(box).overflowY === 'visible') box = box.parentElement;
+      const shadow = getComputedStyle(b).boxShadow.match(/-?[\d.]+px/g) ?? [];
+      return box.getBoundingClientRect().bottom - b.getBoundingClientRect().bottom - parseFloat(shadow[1] ?? '0');
+    });
+    assert.ok(room >= 0, `${language}: the scroll box cuts ${-room} px off ${send}`);
+    const scrolls = await page.evaluate(() =>
+      [...document.querySelectorAll('[role="dialog"], [role="dialog"] *')].some((e) => e.scrollHeight > e.clientHeight + 1 && getComputedStyle(e).overflowY !== 'visible'),
+    );
+    assert.equal(scrolls, false, `${language}: the dialog scrolls`);
+    await t.assertAccessible(page, { ...axe, include: '[role="dialog"]' });
+    await t.screenshot(page, `preference-feedback-${language}`);
+    await page.keyboard.press('Escape');
+  }
 }, { timeout: 120000 });

@@ -196,3 +196,27 @@ test('outside the shell the page works with its placeholders', async (t) => {
   assert.ok((await page.locator('main section').innerText()).includes('PurrBox'));
   assert.deepEqual(t.logs().filter((l) => l.includes('pageerror')), []);
 }, { timeout: 60000 });
+
+test('the tray row says when this desktop shows no tray icon, in both languages, and follows a tray that comes', async (t) => {
+  const NOTE = {
+    'zh-CN': '此桌面不显示托盘图标：再次启动 PurrBox 即可打开设置',
+    en: 'This desktop shows no tray icon: start PurrBox again to open these settings',
+  };
+  for (const [language, general, tray] of [
+    ['zh-CN', '通用设置', '显示托盘图标'],
+    ['en', 'General', 'Show tray icon'],
+  ]) {
+    const { preference: page, shell } = await t.shellWindows({
+      viewport: VIEWPORT,
+      shell: { fixtures: { trayHosted: false, ...settingsFile({ language }) } },
+    });
+    if (shell.kind !== 'standin') return;
+    await openSection(page, t, general);
+    const row = page.locator('main section').getByText(tray, { exact: true }).locator('..');
+    await row.getByText(NOTE[language], { exact: true }).waitFor();
+    await t.assertAccessible(page, { include: 'main section', disable: ['color-contrast'] });
+    await t.screenshot(page, `preference-general-no-tray-${language}`);
+    shell.model.setTrayHosted(true);
+    await waitFor(async () => (await row.getByText(NOTE[language]).count()) === 0, { message: `${language}: the note goes with a tray` });
+  }
+}, { timeout: 60000 });

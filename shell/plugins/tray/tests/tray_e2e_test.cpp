@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 
 #include "shell/plugins/tray/tests/tray_session.h"
 #include "src/tests/e2e_support.h"
@@ -58,6 +59,10 @@ const char* kBuild = R"JS(
     items.push(await item('MenuItem', { id: 'quit', text: '退出 PurrBox' }));
     return item('Menu', { items });
   };
+  // Whether the desktop shows trays, as the shell tells this page about the icon.
+  window.__hosted = [];
+  await shell.invoke('plugin:event|listen', { event: 'purrbox-tray-hosted', target: { kind: 'Any' },
+      handler: shell.transformCallback((e) => e.payload.id === 'test-tray' && window.__hosted.push(e.payload.hosted)) });
   const settings = { visible: true, passThrough: false, alwaysOnTop: true, scale: 125, opacity: 75 };
   const menu = await window.__buildPetMenu(settings, false);
   const [tray] = await shell.invoke('plugin:tray|new', { options: { id: 'test-tray', menu,
@@ -119,6 +124,16 @@ class TrayE2E : public ::testing::Test {
     }
     return log;
   }
+  // The last of what the page heard about the desktop showing the icon; null when nothing.
+  json wait_hosted(const json& expected = true) {
+    json heard;
+    for (int i = 0; i < 100; ++i) {
+      heard = run("return window.__hosted");
+      if (!heard.empty() && heard.back() == expected) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    return heard.empty() ? json() : heard.back();
+  }
   static json entry(const json& menu, const std::string& id) {
     for (const json& e : menu) {
       if (e.value("id", json()) == id) return e;
@@ -163,6 +178,9 @@ TEST_F(TrayE2E, PetMenuOnTheStatusNotifierItemAndChoicesReachThePage) {
   json props = watcher_->ask_json("props test-tray");
   EXPECT_EQ(props["Status"], "Active");
   EXPECT_EQ(props["Title"], "PurrBox v0.6.0");
+  // The page heard that the desktop shows the icon (once the host had it, if not at once).
+  EXPECT_EQ(tray["hosted"], true);
+  EXPECT_EQ(wait_hosted(), json(true));
 
   // Choosing through the control channel, and through a D-Bus click as a host sends it.
   ASSERT_EQ(app_->call({{"op", "tray_activate"}, {"id", "test-tray"}, {"item", "toggle-visible"}})["ok"], true);
@@ -190,6 +208,8 @@ TEST_F(TrayE2E, PetMenuOnTheStatusNotifierItemAndChoicesReachThePage) {
   EXPECT_EQ(tray["visible"], false);
   EXPECT_EQ(tray["tooltip"], "PurrBox v0.6.1");
   EXPECT_EQ(watcher_->ask_json("props test-tray")["Status"], "Passive");
+  // Hidden, it still has its place on this desktop.
+  EXPECT_EQ(tray["hosted"], true);
 
   // A disabled item cannot be chosen; the other page gets the same icon by id.
   run(R"JS(
@@ -284,20 +304,62 @@ TEST_F(TrayE2E, PopupAnswersAfterTheChosenItemsAction) {
   EXPECT_EQ(err.find("gtk_menu_popup"), std::string::npos) << err;
 }
 
+// An XEmbed tray as the desktop announces one: a window holding the tray selection of the
+// screen. This one never embeds anything; what counts is that it is there.
+class XEmbedTraySelection {
+ public:
+  XEmbedTraySelection() : d_(XOpenDisplay(nullptr)) {
+    if (!d_) return;
+    win_ = XCreateSimpleWindow(d_, DefaultRootWindow(d_), 0, 0, 1, 1, 0, 0, 0);
+    const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(d_));
+    const Atom selection = XInternAtom(d_, name.c_str(), False);
+    XSetSelectionOwner(d_, selection, win_, CurrentTime);
+    XSync(d_, False);
+    held_ = XGetSelectionOwner(d_, selection) == win_;
+  }
+  ~XEmbedTraySelection() {
+    if (!d_) return;
+    XDestroyWindow(d_, win_);
+    XCloseDisplay(d_);
+  }
+  bool held() const { return held_; }
+
+ private:
+  Display* d_;
+  ::Window win_ = 0;
+  bool held_ = false;
+};
+
+// Where no StatusNotifier host runs, the status icon stands in. An XEmbed tray on the screen
+// shows it; with none, nothing does, and the page hears which.
 TEST_F(TrayE2E, WithoutAStatusNotifierHostTheStatusIconStandsIn) {
-  start(false);
-  if (HasFatalFailure() || IsSkipped()) return;
-  build();
-  json tray = wait_tray([](const json& t) { return t.value("mode", "") == "status-icon"; }, 15s);
-  ASSERT_EQ(tray.value("mode", ""), "status-icon") << tray.dump();
-  EXPECT_EQ(tray["registered"], false);
-  EXPECT_EQ(tray["tooltip"], "PurrBox v0.6.0");
-  EXPECT_EQ(tray["visible"], true);
-  EXPECT_EQ(tray["menu"].size(), 10u);
-  run("await shell.invoke('plugin:tray|set_visible', { rid: window.__tray, visible: false });");
-  EXPECT_EQ(wait_tray([](const json& t) { return t["visible"] == false; })["visible"], false);
-  ASSERT_EQ(app_->call({{"op", "tray_activate"}, {"id", "test-tray"}, {"item", "preferences"}})["ok"], true);
-  EXPECT_EQ(wait_log(1), json::array({"action:preferences"}));
+  for (const bool xembed : {false, true}) {
+    SCOPED_TRACE(xembed ? "an XEmbed tray" : "no tray at all");
+    std::optional<XEmbedTraySelection> selection;
+    if (xembed) {
+      selection.emplace();
+      ASSERT_TRUE(selection->held()) << "another XEmbed tray runs on this display";
+    }
+    start(false);
+    if (HasFatalFailure() || IsSkipped()) return;
+    build();
+    json tray = wait_tray([](const json& t) { return t.value("mode", "") == "status-icon"; }, 15s);
+    ASSERT_EQ(tray.value("mode", ""), "status-icon") << tray.dump();
+    EXPECT_EQ(tray["registered"], false);
+    EXPECT_EQ(tray["hosted"], xembed);
+    EXPECT_EQ(wait_hosted(xembed), json(xembed));
+    EXPECT_EQ(run("return window.__hosted"), json::array({xembed}));
+    if (xembed) break;
+    EXPECT_EQ(tray["tooltip"], "PurrBox v0.6.0");
+    EXPECT_EQ(tray["visible"], true);
+    EXPECT_EQ(tray["menu"].size(), 10u);
+    run("await shell.invoke('plugin:tray|set_visible', { rid: window.__tray, visible: false });");
+    EXPECT_EQ(wait_tray([](const json& t) { return t["visible"] == false; })["visible"], false);
+    ASSERT_EQ(app_->call({{"op", "tray_activate"}, {"id", "test-tray"}, {"item", "preferences"}})["ok"], true);
+    EXPECT_EQ(wait_log(1), json::array({"action:preferences"}));
+    app_->call({{"op", "exit"}, {"code", 0}});
+    app_->wait_exit(5s);
+  }
 }
 
 // A page pointing the icon folder at a user's own folder: their files and its mode stay as they
