@@ -60,8 +60,10 @@ bool has_gpu_render_node() {
   return false;
 }
 
-// Whom to tell when the X connection breaks (Xlib's handler takes no user data).
+// Whom to tell when the X connection breaks (Xlib's handler takes no user data), and the lock
+// to let go then.
 BackendHost* g_displayHost = nullptr;
+std::unique_ptr<SingleInstance>* g_displayInstance = nullptr;
 
 // Xlib ends the process once this returns, and the display can no longer be used, so the loop
 // cannot run the usual exit: keep what must not be lost, then end as a session's end does.
@@ -70,6 +72,7 @@ int on_display_gone(Display*) {
   if (!once && g_displayHost) {
     once = true;
     g_displayHost->display_lost();
+    if (g_displayInstance) g_displayInstance->reset();
   }
   std::fflush(nullptr);
   ::_exit(0);
@@ -80,7 +83,9 @@ int on_display_gone(Display*) {
 class GtkBackend final : public Backend {
  public:
   explicit GtkBackend(GtkBackendOptions options) : options_(std::move(options)) {}
-  ~GtkBackend() override = default;
+  ~GtkBackend() override {
+    if (g_displayInstance == &instance_) g_displayInstance = nullptr;
+  }
 
   void prepare(const AppContext& context, BackendHost& host) override {
     host_ = &host;
@@ -107,6 +112,7 @@ class GtkBackend final : public Backend {
     tune_engine_environment(!has_gpu_render_node());
     if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the X11 display");
     g_displayHost = &host;
+    g_displayInstance = &instance_;
     XSetIOErrorHandler(&on_display_gone);
 
     std::string data = local_data_dir() + "/" + context.config.identifier;
@@ -160,6 +166,8 @@ class GtkBackend final : public Backend {
         },
         this, nullptr);
     if (!quitRequested_) gtk_main();
+    // Everything is written by now: the next start may take over.
+    instance_.reset();
     return code_;
   }
 
