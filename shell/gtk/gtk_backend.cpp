@@ -4,11 +4,14 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <webkit2/webkit2.h>
 
 #include "shell/gtk/gtk_backend.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -58,6 +61,18 @@ bool has_gpu_render_node() {
     if (e.path().filename().string().starts_with("renderD")) return true;
   }
   return false;
+}
+
+// The web views' storage holds the login token: made for this user alone, and so made again where
+// an earlier start or the umask left it open to others.
+void make_private_folder(const std::string& path) {
+  if (g_mkdir_with_parents(path.c_str(), 0700) != 0) {
+    std::fprintf(stderr, "purrbox: cannot create %s: %s\n", path.c_str(), std::strerror(errno));
+    return;
+  }
+  struct stat st{};
+  if (::stat(path.c_str(), &st) == 0 && (st.st_mode & 077) && ::chmod(path.c_str(), st.st_mode & 07700) != 0)
+    std::fprintf(stderr, "purrbox: cannot keep %s from other users: %s\n", path.c_str(), std::strerror(errno));
 }
 
 // Whom to tell when the X connection breaks (Xlib's handler takes no user data), and the lock
@@ -115,11 +130,12 @@ class GtkBackend final : public Backend {
     g_displayInstance = &instance_;
     XSetIOErrorHandler(&on_display_gone);
 
-    std::string data = local_data_dir() + "/" + context.config.identifier;
-    std::error_code ec;
-    std::filesystem::create_directories(data, ec);
+    const std::string data = local_data_dir() + "/" + context.config.identifier;
+    const std::string cache = data + "/cache";
+    make_private_folder(data);
+    make_private_folder(cache);
     WebKitWebsiteDataManager* dm = webkit_website_data_manager_new(
-        "base-data-directory", data.c_str(), "base-cache-directory", (data + "/cache").c_str(), nullptr);
+        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
     web_ = webkit_web_context_new_with_website_data_manager(dm);
     g_object_unref(dm);
     // With the document-viewer model the engine keeps no memory cache, and then every new picture
