@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -46,6 +47,22 @@ class AboutFeedback : public AppTest {
   void start(bool wait_pages = true) {
     AppTest::start("", {{"XDG_CONFIG_HOME", (root_ / "config").string()}, {"XDG_DATA_HOME", (root_ / "data").string()}},
                    wait_pages);
+  }
+  // A button over the shown preference page whose click runs `onclick` (a function body), clicked
+  // with the real pointer.
+  void click_new_button(const std::string& onclick) {
+    ASSERT_TRUE(app_->call({{"op", "show"}, {"label", "preference"}}).value("ok", false));
+    ASSERT_TRUE(wait([&] { return window("preference").value("mapped", false); })) << window("preference").dump();
+    run("preference", "document.getElementById('probe')?.remove();\n"
+                      "const b = document.createElement('button');\n"
+                      "b.id = 'probe';\n"
+                      "b.style.cssText = 'position:fixed;left:300px;top:300px;width:100px;height:40px;z-index:99999';\n"
+                      "b.onclick = () => {" + onclick + "};\n"
+                      "document.body.appendChild(b);\n"
+                      "return true;");
+    json pref = window("preference");
+    sh("xdotool mousemove " + std::to_string(pref.value("x", 0) + 350) + " " + std::to_string(pref.value("y", 0) + 320) +
+       " click 1");
   }
   bool tray_ready() {
     json t = app_->call({{"op", "tray"}, {"id", "purrbox-tray"}});
@@ -107,6 +124,46 @@ TEST_F(AboutFeedback, AClickedHttpsAddressReachesTheDesktopHandlerAndNothingElse
   EXPECT_EQ(read_text(opened()), "https://x.test/a.exe?b=1\n");
   EXPECT_NE(run("preference", "return document.title;").get<std::string>(), "hijacked");
   EXPECT_EQ(app_->call({{"op", "windows"}}).value("windows", json::array()).size(), 2u);
+}
+
+// The engine lets everything a click's handler opens, and what the timers it sets open soon
+// after, pass for the user's doing: the desktop's browser is started for the first alone, and the
+// others are refused, each with a line saying so.
+TEST_F(AboutFeedback, EachClickStartsTheDesktopHandlerOnceAtMost) {
+  start();
+  const struct {
+    const char* name;
+    const char* onclick;
+    const char* opened;
+    std::vector<std::string> refused;
+  } cases[] = {
+      {"many opens", "for (const n of [1, 2, 3, 4]) window.open('https://x.test/many-' + n, '_blank');", "many-1",
+       {"many-2", "many-3", "many-4"}},
+      {"an open and a link with a target",
+       "window.open('https://x.test/link-1', '_blank');"
+       "const a = document.createElement('a'); a.href = 'https://x.test/link-2'; a.target = '_blank';"
+       "document.body.appendChild(a); a.click(); a.remove();",
+       "link-1", {"link-2"}},
+      {"an open and one from a timer",
+       "window.open('https://x.test/timer-1', '_blank');"
+       "setTimeout(() => window.open('https://x.test/timer-2', '_blank'), 50);",
+       "timer-1", {"timer-2"}},
+  };
+  std::string expected;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    expected += "https://x.test/" + std::string(c.opened) + "\n";
+    click_new_button(c.onclick);
+    auto refused = [&](const std::string& path) {
+      return app_->stderr_text().find("opens one web address per click: refused https://x.test/" + path + "\n") !=
+             std::string::npos;
+    };
+    wait([&] {
+      return read_text(opened()) == expected && std::all_of(c.refused.begin(), c.refused.end(), refused);
+    });
+    EXPECT_EQ(read_text(opened()), expected);
+    for (const auto& path : c.refused) EXPECT_TRUE(refused(path)) << path << " was not refused:\n" << app_->stderr_text();
+  }
 }
 
 TEST_F(AboutFeedback, TheCopyButtonPutsTheTwoLinesOnTheXClipboard) {
