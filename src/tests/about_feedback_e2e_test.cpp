@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "src/tests/e2e_support.h"
@@ -26,9 +27,11 @@ class AboutFeedback : public AppTest {
     root_ = ::mkdtemp(tmpl);
     std::filesystem::create_directories(root_ / "config");
     std::filesystem::create_directories(root_ / "data" / "applications");
-    // The run's own browser: writes each address it is given to a file.
+    // The run's own browser: writes the environment it was started with, then the address it is
+    // given, to files.
     auto handler = root_ / "handler.sh";
-    std::ofstream(handler) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened().string() << "'\n";
+    std::ofstream(handler) << "#!/bin/sh\nenv -0 > '" << (root_ / "env").string() << "'\nprintf '%s\\n' \"$1\" >> '"
+                           << opened().string() << "'\n";
     ::chmod(handler.c_str(), 0700);
     std::ofstream(root_ / "data" / "applications" / "purrbox-test-open.desktop")
         << "[Desktop Entry]\nType=Application\nName=Test opener\nNoDisplay=true\nExec=" << handler.string()
@@ -43,10 +46,11 @@ class AboutFeedback : public AppTest {
     std::error_code ec;
     if (!root_.empty()) std::filesystem::remove_all(root_, ec);
   }
-  // The run's own folders, where its browser is registered.
-  void start(bool wait_pages = true) {
-    AppTest::start("", {{"XDG_CONFIG_HOME", (root_ / "config").string()}, {"XDG_DATA_HOME", (root_ / "data").string()}},
-                   wait_pages);
+  // The run's own folders, where its browser is registered; `env` adds to its environment.
+  void start(bool wait_pages = true, std::map<std::string, std::string> env = {}) {
+    env.emplace("XDG_CONFIG_HOME", (root_ / "config").string());
+    env.emplace("XDG_DATA_HOME", (root_ / "data").string());
+    AppTest::start("", env, wait_pages);
   }
   // A button over the shown preference page whose click runs `onclick` (a function body), clicked
   // with the real pointer.
@@ -63,6 +67,14 @@ class AboutFeedback : public AppTest {
     json pref = window("preference");
     sh("xdotool mousemove " + std::to_string(pref.value("x", 0) + 350) + " " + std::to_string(pref.value("y", 0) + 320) +
        " click 1");
+  }
+  // The environment the handler was last started with.
+  std::map<std::string, std::string> handler_environment() const {
+    std::map<std::string, std::string> out;
+    std::stringstream in(read_text(root_ / "env"));
+    for (std::string entry; std::getline(in, entry, '\0');)
+      if (auto eq = entry.find('='); eq != std::string::npos) out[entry.substr(0, eq)] = entry.substr(eq + 1);
+    return out;
   }
   bool tray_ready() {
     json t = app_->call({{"op", "tray"}, {"id", "purrbox-tray"}});
@@ -163,6 +175,47 @@ TEST_F(AboutFeedback, EachClickStartsTheDesktopHandlerOnceAtMost) {
     });
     EXPECT_EQ(read_text(opened()), expected);
     for (const auto& path : c.refused) EXPECT_TRUE(refused(path)) << path << " was not refused:\n" << app_->stderr_text();
+  }
+}
+
+// A browser started for the user gets the user's environment: not the engine variables the shell
+// set for its web processes, nor the test harness's switches; and a restart starts the program
+// from the environment it started with, so the same holds after one.
+TEST_F(AboutFeedback, TheDesktopHandlerGetsTheUsersEnvironmentAlsoAfterARestart) {
+  start(true, {{"JSC_gcMaxHeapSize", "123"}, {"PURRBOX_CONSOLE", "0"}, {"PURRBOX_AUTOMATION", "0"}});
+  auto users = [](const char* name) -> std::optional<std::string> {
+    const char* v = std::getenv(name);
+    return v ? std::optional<std::string>(v) : std::nullopt;
+  };
+  const std::map<std::string, std::optional<std::string>> expected{
+      {"JSC_gcMaxHeapSize", "123"},
+      {"JSC_useGenerationalGC", users("JSC_useGenerationalGC")},
+      {"WEBKIT_SKIA_ENABLE_CPU_RENDERING", users("WEBKIT_SKIA_ENABLE_CPU_RENDERING")},
+      {"PURRBOX_TEST_CONTROL", std::nullopt},
+      {"PURRBOX_AUTOMATION", std::nullopt},
+      {"PURRBOX_CONSOLE", std::nullopt},
+  };
+  for (const std::string phase : {"first-start", "restarted"}) {
+    SCOPED_TRACE(phase);
+    if (phase == "restarted") {
+      app_->eval("preference", "window.__beforeRestart = true;"
+                               "window.__PURRBOX_SHELL__.invoke('plugin:process|restart', {}); return null;");
+      ASSERT_TRUE(app_->wait_true("preference",
+                                  "return !window.__beforeRestart && typeof window.__PURRBOX_SHELL__ === 'object'"
+                                  " && document.readyState !== 'loading';",
+                                  30s))
+          << app_->stderr_text();
+      ASSERT_TRUE(app_->wait_pages()) << app_->stderr_text();
+    }
+    click_new_button("window.open('https://x.test/" + phase + "', '_blank');");
+    ASSERT_TRUE(wait([&] { return read_text(opened()).find("https://x.test/" + phase + "\n") != std::string::npos; }))
+        << "the handler got: " << read_text(opened()) << "\n" << app_->stderr_text();
+    const auto env = handler_environment();
+    EXPECT_TRUE(env.contains("PATH"));
+    for (const auto& [name, value] : expected) {
+      auto it = env.find(name);
+      EXPECT_EQ(it == env.end() ? std::nullopt : std::optional<std::string>(it->second), value) << name;
+    }
   }
 }
 
