@@ -131,7 +131,8 @@ std::unique_ptr<SingleInstance> claim_single_instance(const std::string& busId, 
     return nullptr;
   }
   // Emptied at once: an id left by a holder that did not end cleanly may name another process by now.
-  if (::ftruncate(fd, 0) != 0) std::fprintf(stderr, "purrbox: cannot empty %s: %s\n", path.c_str(), std::strerror(errno));
+  if (::ftruncate(fd, 0) != 0)
+    std::fprintf(stderr, "purrbox: cannot empty %s: %s\n", path.c_str(), std::strerror(errno));
   auto instance = std::make_unique<Instance>(fd, std::move(startedAgain));
   const std::string pid = std::to_string(::getpid()) + "\n";
   if (::pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size()))

@@ -1,8 +1,8 @@
 // The preference window's ways out to the desktop and in from the menus: a web address a page
 // opens in a new window goes to the desktop's default handler (through GIO, as the run's own XDG
-// folders register it), only for http(s), and no window of the shell's opens for it; the copy
-// button fills the X clipboard; the tray's and the cat menu's feedback item show the hidden
-// window with the feedback dialog open.
+// folders register it), only for http(s), once per click, with the user's environment, and no
+// window of the shell's opens for it; the copy button fills the X clipboard; the tray's and the
+// cat menu's feedback item show the hidden window with the feedback dialog open.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -65,8 +65,8 @@ class AboutFeedback : public AppTest {
                       "document.body.appendChild(b);\n"
                       "return true;");
     json pref = window("preference");
-    sh("xdotool mousemove " + std::to_string(pref.value("x", 0) + 350) + " " + std::to_string(pref.value("y", 0) + 320) +
-       " click 1");
+    const int x = pref.value("x", 0) + 350, y = pref.value("y", 0) + 320;
+    sh("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
   }
   // The environment the handler was last started with.
   std::map<std::string, std::string> handler_environment() const {
@@ -174,7 +174,8 @@ TEST_F(AboutFeedback, EachClickStartsTheDesktopHandlerOnceAtMost) {
       return read_text(opened()) == expected && std::all_of(c.refused.begin(), c.refused.end(), refused);
     });
     EXPECT_EQ(read_text(opened()), expected);
-    for (const auto& path : c.refused) EXPECT_TRUE(refused(path)) << path << " was not refused:\n" << app_->stderr_text();
+    for (const auto& path : c.refused)
+      EXPECT_TRUE(refused(path)) << path << " was not refused:\n" << app_->stderr_text();
   }
 }
 

@@ -190,7 +190,8 @@ TEST_F(Startup, TheLoginTokenStorageIsTheUsersAlone) {
       RunningApp app(PURRBOX_EXE, {}, {{"XDG_DATA_HOME", data.string()}});
       ASSERT_TRUE(app.wait_pages()) << app.stderr_text();
       app.eval("preference", "localStorage.setItem('access_token', 'secret'); return 1");
-      for (int i = 0; i < 400 && !std::filesystem::exists(folder / "localstorage"); ++i) std::this_thread::sleep_for(50ms);
+      for (int i = 0; i < 400 && !std::filesystem::exists(folder / "localstorage"); ++i)
+        std::this_thread::sleep_for(50ms);
       EXPECT_TRUE(std::filesystem::exists(folder / "localstorage"));
       for (const auto& dir : {folder, cache}) {
         struct stat st{};
