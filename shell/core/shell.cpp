@@ -76,7 +76,9 @@ Shell::Shell(std::unique_ptr<AppContext> context, std::unique_ptr<Backend> backe
       backend_(std::move(backend)),
       plugins_(std::move(plugins)),
       setup_(std::move(setup)),
-      windowHooks_(std::move(hooks)) {}
+      windowHooks_(std::move(hooks)) {
+  for (char** e = environ; e && *e; ++e) startEnvironment_.emplace_back(*e);
+}
 
 Shell::~Shell() = default;
 
@@ -100,7 +102,10 @@ int Shell::run() {
       for (size_t i = 0; i < cmdline.size(); i += std::strlen(cmdline.data() + i) + 1) args.push_back(cmdline.data() + i);
       if (args.empty()) args.push_back(path);
       args.push_back(nullptr);
-      ::execv(path, args.data());
+      std::vector<char*> env;
+      for (std::string& e : startEnvironment_) env.push_back(e.data());
+      env.push_back(nullptr);
+      ::execve(path, args.data(), env.data());
     }
     throw ShellError("restart failed");
   }

@@ -123,6 +123,9 @@ class Shell final : public AppHandle, private BackendHost {
   std::map<std::string, ResourceTable, std::less<>> resources_;
   EventRegistry events_;
   HeldEvents held_;
+  // The environment as the shell found it, for a restart: what the platform sets for its own
+  // processes later must not pass for the user's in the next process.
+  std::vector<std::string> startEnvironment_;
   std::string fatal_;  // a failure inside the loop, rethrown by run()
   bool setupDone_ = false;
   bool exiting_ = false;

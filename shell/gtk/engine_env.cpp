@@ -39,6 +39,9 @@ void tune_engine_environment(bool cpu_painting) {
 GAppLaunchContext* launch_context_for_desktop() {
   GAppLaunchContext* ctx = g_app_launch_context_new();
   for (const auto& name : ours()) g_app_launch_context_unsetenv(ctx, name.c_str());
+  // The test harness's switches are ours too.
+  for (const char* name : {"PURRBOX_TEST_CONTROL", "PURRBOX_AUTOMATION", "PURRBOX_CONSOLE"})
+    g_app_launch_context_unsetenv(ctx, name);
   return ctx;
 }
 

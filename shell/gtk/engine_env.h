@@ -11,7 +11,8 @@ namespace purrbox::shell {
 // no GPU, so paint on the CPU rather than through a software GL rasterizer.
 void tune_engine_environment(bool cpu_painting);
 
-// A new launch context without the variables tune_engine_environment set (the caller unrefs it).
+// A new launch context without the variables tune_engine_environment set and without the test
+// harness's PURRBOX_* switches (the caller unrefs it).
 GAppLaunchContext* launch_context_for_desktop();
 
 }  // namespace purrbox::shell

@@ -4,11 +4,14 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <webkit2/webkit2.h>
 
 #include "shell/gtk/gtk_backend.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -60,8 +63,22 @@ bool has_gpu_render_node() {
   return false;
 }
 
-// Whom to tell when the X connection breaks (Xlib's handler takes no user data).
+// The web views' storage holds the login token: made for this user alone, and so made again where
+// an earlier start or the umask left it open to others.
+void make_private_folder(const std::string& path) {
+  if (g_mkdir_with_parents(path.c_str(), 0700) != 0) {
+    std::fprintf(stderr, "purrbox: cannot create %s: %s\n", path.c_str(), std::strerror(errno));
+    return;
+  }
+  struct stat st{};
+  if (::stat(path.c_str(), &st) == 0 && (st.st_mode & 077) && ::chmod(path.c_str(), st.st_mode & 07700) != 0)
+    std::fprintf(stderr, "purrbox: cannot keep %s from other users: %s\n", path.c_str(), std::strerror(errno));
+}
+
+// Whom to tell when the X connection breaks (Xlib's handler takes no user data), and the lock
+// to let go then.
 BackendHost* g_displayHost = nullptr;
+std::unique_ptr<SingleInstance>* g_displayInstance = nullptr;
 
 // Xlib ends the process once this returns, and the display can no longer be used, so the loop
 // cannot run the usual exit: keep what must not be lost, then end as a session's end does.
@@ -70,6 +87,7 @@ int on_display_gone(Display*) {
   if (!once && g_displayHost) {
     once = true;
     g_displayHost->display_lost();
+    if (g_displayInstance) g_displayInstance->reset();
   }
   std::fflush(nullptr);
   ::_exit(0);
@@ -80,7 +98,9 @@ int on_display_gone(Display*) {
 class GtkBackend final : public Backend {
  public:
   explicit GtkBackend(GtkBackendOptions options) : options_(std::move(options)) {}
-  ~GtkBackend() override = default;
+  ~GtkBackend() override {
+    if (g_displayInstance == &instance_) g_displayInstance = nullptr;
+  }
 
   void prepare(const AppContext& context, BackendHost& host) override {
     host_ = &host;
@@ -107,13 +127,15 @@ class GtkBackend final : public Backend {
     tune_engine_environment(!has_gpu_render_node());
     if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the X11 display");
     g_displayHost = &host;
+    g_displayInstance = &instance_;
     XSetIOErrorHandler(&on_display_gone);
 
-    std::string data = local_data_dir() + "/" + context.config.identifier;
-    std::error_code ec;
-    std::filesystem::create_directories(data, ec);
+    const std::string data = local_data_dir() + "/" + context.config.identifier;
+    const std::string cache = data + "/cache";
+    make_private_folder(data);
+    make_private_folder(cache);
     WebKitWebsiteDataManager* dm = webkit_website_data_manager_new(
-        "base-data-directory", data.c_str(), "base-cache-directory", (data + "/cache").c_str(), nullptr);
+        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
     web_ = webkit_web_context_new_with_website_data_manager(dm);
     g_object_unref(dm);
     // With the document-viewer model the engine keeps no memory cache, and then every new picture
@@ -160,6 +182,8 @@ class GtkBackend final : public Backend {
         },
         this, nullptr);
     if (!quitRequested_) gtk_main();
+    // Everything is written by now: the next start may take over.
+    instance_.reset();
     return code_;
   }
 

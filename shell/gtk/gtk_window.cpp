@@ -44,18 +44,11 @@ bool is_web_address(const char* uri) {
   return web;
 }
 
-// Pages never open windows of their own. A web address the user clicked goes to the desktop's
-// browser instead; every other scheme (javascript:, file:, our own) and every request that no
-// click made goes nowhere.
-void hand_to_desktop(WebKitNavigationAction* action) {
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (!webkit_navigation_action_is_user_gesture(action) || !is_web_address(uri)) return;
-  GAppLaunchContext* ctx = launch_context_for_desktop();
-  g_app_info_launch_default_for_uri_async(uri, ctx, nullptr, nullptr, nullptr);
-  g_object_unref(ctx);
-}
-
 int rounded(double v) { return static_cast<int>(std::lround(v)); }
+
+// How long after a press the page may still hand over its address. The engine lets a page's
+// timers act for the user for one second; the rest is for a loaded machine.
+constexpr gint64 kGestureLifetime = 5 * G_USEC_PER_SEC;
 
 struct ReplyData {
   WebKitScriptMessageReply* reply;
@@ -158,6 +151,8 @@ GtkShellWindow::GtkShellWindow(const WindowDefinition& def, WebKitWebContext* co
   g_signal_connect(view_, "create", G_CALLBACK(&GtkShellWindow::on_create), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(&GtkShellWindow::on_load_changed), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&GtkShellWindow::on_web_process_terminated), this);
+  for (const char* input : {"button-press-event", "key-press-event", "touch-event"})
+    g_signal_connect(view_, input, G_CALLBACK(&GtkShellWindow::on_user_input), this);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_show(GTK_WIDGET(view_));
 
@@ -551,16 +546,42 @@ gboolean GtkShellWindow::on_focus(GtkWidget*, GdkEventFocus* ev, gpointer self) 
   return FALSE;
 }
 
+gboolean GtkShellWindow::on_user_input(GtkWidget*, GdkEvent* event, gpointer self) {
+  const GdkEventType type = gdk_event_get_event_type(event);
+  if (type != GDK_BUTTON_PRESS && type != GDK_KEY_PRESS && type != GDK_TOUCH_BEGIN) return FALSE;
+  auto* w = static_cast<GtkShellWindow*>(self);
+  w->gestureAt_ = g_get_monotonic_time();
+  w->gestureSpent_ = false;
+  return FALSE;
+}
+
+// Pages never open windows of their own. A web address the user clicked goes to the desktop's
+// browser instead; every other scheme (javascript:, file:, our own) and every request that no
+// click made goes nowhere. The engine counts every open a click's handler makes, and those of
+// the timers it sets, as the user's: the desktop gets one address per press in this window.
+void GtkShellWindow::hand_to_desktop(WebKitNavigationAction* action) {
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (!webkit_navigation_action_is_user_gesture(action) || !is_web_address(uri)) return;
+  if (gestureSpent_ || g_get_monotonic_time() - gestureAt_ > kGestureLifetime) {
+    std::fprintf(stderr, "purrbox: window %s opens one web address per click: refused %s\n", def_.label.c_str(), uri);
+    return;
+  }
+  gestureSpent_ = true;
+  GAppLaunchContext* ctx = launch_context_for_desktop();
+  g_app_info_launch_default_for_uri_async(uri, ctx, nullptr, nullptr, nullptr);
+  g_object_unref(ctx);
+}
+
 // window.open() asks here, a link with a target through the policy decision: both end here.
-GtkWidget* GtkShellWindow::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
-  hand_to_desktop(action);
+GtkWidget* GtkShellWindow::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
+  static_cast<GtkShellWindow*>(self)->hand_to_desktop(action);
   return nullptr;
 }
 
 gboolean GtkShellWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                          gpointer) {
+                                          gpointer self) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    hand_to_desktop(
+    static_cast<GtkShellWindow*>(self)->hand_to_desktop(
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
     webkit_policy_decision_ignore(decision);
     return TRUE;

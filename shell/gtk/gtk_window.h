@@ -78,6 +78,10 @@ class GtkShellWindow final : public Window {
   static gboolean on_focus(GtkWidget*, GdkEventFocus*, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer self);
+  // A press of a mouse button, a key or a touch in the view: a new user gesture.
+  static gboolean on_user_input(GtkWidget*, GdkEvent*, gpointer self);
+  // Gives a web address the page opened in a new window to the desktop's browser.
+  void hand_to_desktop(WebKitNavigationAction* action);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
   static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
   // Loads the page again after its web process ended, a few times a minute at most.
@@ -95,6 +99,8 @@ class GtkShellWindow final : public Window {
   bool minimizable_ = true;
   bool alwaysOnTop_ = false;
   bool ignoreCursor_ = false;
+  gint64 gestureAt_ = 0;       // monotonic time of the last press in the view
+  bool gestureSpent_ = true;   // that press has had its address handed over
   std::vector<gint64> crashReloads_;  // monotonic times of the reloads in the last minute
   guint reloadSource_ = 0;
   std::string deferred_;

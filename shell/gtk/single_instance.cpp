@@ -33,6 +33,9 @@ class Instance final : public SingleInstance {
       g_signal_handlers_disconnect_by_data(app_, this);
       g_object_unref(app_);
     }
+    // A start that reads the file after the lock is gone must find no id: the process may end
+    // and its id go to another before the next holder writes its own.
+    if (::ftruncate(fd_, 0) != 0) std::perror("purrbox: cannot empty the lock file");
     ::close(fd_);  // lets the lock go
   }
 
@@ -81,13 +84,15 @@ bool tell_over_bus(const std::string& busId) {
   return told;
 }
 
-// The holder's process id, written there once it took the lock; 0 when unreadable.
+// The holder's process id, written there whole (with its line end) once it took the lock; 0
+// while there is none yet.
 pid_t holder_of(int fd) {
   char buf[32] = {};
   const ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
   if (n <= 0) return 0;
   char* end = nullptr;
   const long pid = std::strtol(buf, &end, 10);
+  if (end == buf || *end != '\n') return 0;
   return pid > 1 && pid != ::getpid() ? static_cast<pid_t>(pid) : 0;
 }
 
@@ -125,9 +130,12 @@ std::unique_ptr<SingleInstance> claim_single_instance(const std::string& busId, 
     ::close(fd);
     return nullptr;
   }
+  // Emptied at once: an id left by a holder that did not end cleanly may name another process by now.
+  if (::ftruncate(fd, 0) != 0)
+    std::fprintf(stderr, "purrbox: cannot empty %s: %s\n", path.c_str(), std::strerror(errno));
   auto instance = std::make_unique<Instance>(fd, std::move(startedAgain));
   const std::string pid = std::to_string(::getpid()) + "\n";
-  if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size()))
+  if (::pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size()))
     std::fprintf(stderr, "purrbox: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
   instance->register_on_bus(busId);
   return instance;

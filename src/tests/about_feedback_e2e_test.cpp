@@ -1,13 +1,15 @@
 // The preference window's ways out to the desktop and in from the menus: a web address a page
 // opens in a new window goes to the desktop's default handler (through GIO, as the run's own XDG
-// folders register it), only for http(s), and no window of the shell's opens for it; the copy
-// button fills the X clipboard; the tray's and the cat menu's feedback item show the hidden
-// window with the feedback dialog open.
+// folders register it), only for http(s), once per click, with the user's environment, and no
+// window of the shell's opens for it; the copy button fills the X clipboard; the tray's and the
+// cat menu's feedback item show the hidden window with the feedback dialog open.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "src/tests/e2e_support.h"
@@ -25,9 +27,11 @@ class AboutFeedback : public AppTest {
     root_ = ::mkdtemp(tmpl);
     std::filesystem::create_directories(root_ / "config");
     std::filesystem::create_directories(root_ / "data" / "applications");
-    // The run's own browser: writes each address it is given to a file.
+    // The run's own browser: writes the environment it was started with, then the address it is
+    // given, to files.
     auto handler = root_ / "handler.sh";
-    std::ofstream(handler) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened().string() << "'\n";
+    std::ofstream(handler) << "#!/bin/sh\nenv -0 > '" << (root_ / "env").string() << "'\nprintf '%s\\n' \"$1\" >> '"
+                           << opened().string() << "'\n";
     ::chmod(handler.c_str(), 0700);
     std::ofstream(root_ / "data" / "applications" / "purrbox-test-open.desktop")
         << "[Desktop Entry]\nType=Application\nName=Test opener\nNoDisplay=true\nExec=" << handler.string()
@@ -42,10 +46,35 @@ class AboutFeedback : public AppTest {
     std::error_code ec;
     if (!root_.empty()) std::filesystem::remove_all(root_, ec);
   }
-  // The run's own folders, where its browser is registered.
-  void start(bool wait_pages = true) {
-    AppTest::start("", {{"XDG_CONFIG_HOME", (root_ / "config").string()}, {"XDG_DATA_HOME", (root_ / "data").string()}},
-                   wait_pages);
+  // The run's own folders, where its browser is registered; `env` adds to its environment.
+  void start(bool wait_pages = true, std::map<std::string, std::string> env = {}) {
+    env.emplace("XDG_CONFIG_HOME", (root_ / "config").string());
+    env.emplace("XDG_DATA_HOME", (root_ / "data").string());
+    AppTest::start("", env, wait_pages);
+  }
+  // A button over the shown preference page whose click runs `onclick` (a function body), clicked
+  // with the real pointer.
+  void click_new_button(const std::string& onclick) {
+    ASSERT_TRUE(app_->call({{"op", "show"}, {"label", "preference"}}).value("ok", false));
+    ASSERT_TRUE(wait([&] { return window("preference").value("mapped", false); })) << window("preference").dump();
+    run("preference", "document.getElementById('probe')?.remove();\n"
+                      "const b = document.createElement('button');\n"
+                      "b.id = 'probe';\n"
+                      "b.style.cssText = 'position:fixed;left:300px;top:300px;width:100px;height:40px;z-index:99999';\n"
+                      "b.onclick = () => {" + onclick + "};\n"
+                      "document.body.appendChild(b);\n"
+                      "return true;");
+    json pref = window("preference");
+    const int x = pref.value("x", 0) + 350, y = pref.value("y", 0) + 320;
+    sh("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+  }
+  // The environment the handler was last started with.
+  std::map<std::string, std::string> handler_environment() const {
+    std::map<std::string, std::string> out;
+    std::stringstream in(read_text(root_ / "env"));
+    for (std::string entry; std::getline(in, entry, '\0');)
+      if (auto eq = entry.find('='); eq != std::string::npos) out[entry.substr(0, eq)] = entry.substr(eq + 1);
+    return out;
   }
   bool tray_ready() {
     json t = app_->call({{"op", "tray"}, {"id", "purrbox-tray"}});
@@ -107,6 +136,88 @@ TEST_F(AboutFeedback, AClickedHttpsAddressReachesTheDesktopHandlerAndNothingElse
   EXPECT_EQ(read_text(opened()), "https://x.test/a.exe?b=1\n");
   EXPECT_NE(run("preference", "return document.title;").get<std::string>(), "hijacked");
   EXPECT_EQ(app_->call({{"op", "windows"}}).value("windows", json::array()).size(), 2u);
+}
+
+// The engine lets everything a click's handler opens, and what the timers it sets open soon
+// after, pass for the user's doing: the desktop's browser is started for the first alone, and the
+// others are refused, each with a line saying so.
+TEST_F(AboutFeedback, EachClickStartsTheDesktopHandlerOnceAtMost) {
+  start();
+  const struct {
+    const char* name;
+    const char* onclick;
+    const char* opened;
+    std::vector<std::string> refused;
+  } cases[] = {
+      {"many opens", "for (const n of [1, 2, 3, 4]) window.open('https://x.test/many-' + n, '_blank');", "many-1",
+       {"many-2", "many-3", "many-4"}},
+      {"an open and a link with a target",
+       "window.open('https://x.test/link-1', '_blank');"
+       "const a = document.createElement('a'); a.href = 'https://x.test/link-2'; a.target = '_blank';"
+       "document.body.appendChild(a); a.click(); a.remove();",
+       "link-1", {"link-2"}},
+      {"an open and one from a timer",
+       "window.open('https://x.test/timer-1', '_blank');"
+       "setTimeout(() => window.open('https://x.test/timer-2', '_blank'), 50);",
+       "timer-1", {"timer-2"}},
+  };
+  std::string expected;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    expected += "https://x.test/" + std::string(c.opened) + "\n";
+    click_new_button(c.onclick);
+    auto refused = [&](const std::string& path) {
+      return app_->stderr_text().find("opens one web address per click: refused https://x.test/" + path + "\n") !=
+             std::string::npos;
+    };
+    wait([&] {
+      return read_text(opened()) == expected && std::all_of(c.refused.begin(), c.refused.end(), refused);
+    });
+    EXPECT_EQ(read_text(opened()), expected);
+    for (const auto& path : c.refused)
+      EXPECT_TRUE(refused(path)) << path << " was not refused:\n" << app_->stderr_text();
+  }
+}
+
+// A browser started for the user gets the user's environment: not the engine variables the shell
+// set for its web processes, nor the test harness's switches; and a restart starts the program
+// from the environment it started with, so the same holds after one.
+TEST_F(AboutFeedback, TheDesktopHandlerGetsTheUsersEnvironmentAlsoAfterARestart) {
+  start(true, {{"JSC_gcMaxHeapSize", "123"}, {"PURRBOX_CONSOLE", "0"}, {"PURRBOX_AUTOMATION", "0"}});
+  auto users = [](const char* name) -> std::optional<std::string> {
+    const char* v = std::getenv(name);
+    return v ? std::optional<std::string>(v) : std::nullopt;
+  };
+  const std::map<std::string, std::optional<std::string>> expected{
+      {"JSC_gcMaxHeapSize", "123"},
+      {"JSC_useGenerationalGC", users("JSC_useGenerationalGC")},
+      {"WEBKIT_SKIA_ENABLE_CPU_RENDERING", users("WEBKIT_SKIA_ENABLE_CPU_RENDERING")},
+      {"PURRBOX_TEST_CONTROL", std::nullopt},
+      {"PURRBOX_AUTOMATION", std::nullopt},
+      {"PURRBOX_CONSOLE", std::nullopt},
+  };
+  for (const std::string phase : {"first-start", "restarted"}) {
+    SCOPED_TRACE(phase);
+    if (phase == "restarted") {
+      app_->eval("preference", "window.__beforeRestart = true;"
+                               "window.__PURRBOX_SHELL__.invoke('plugin:process|restart', {}); return null;");
+      ASSERT_TRUE(app_->wait_true("preference",
+                                  "return !window.__beforeRestart && typeof window.__PURRBOX_SHELL__ === 'object'"
+                                  " && document.readyState !== 'loading';",
+                                  30s))
+          << app_->stderr_text();
+      ASSERT_TRUE(app_->wait_pages()) << app_->stderr_text();
+    }
+    click_new_button("window.open('https://x.test/" + phase + "', '_blank');");
+    ASSERT_TRUE(wait([&] { return read_text(opened()).find("https://x.test/" + phase + "\n") != std::string::npos; }))
+        << "the handler got: " << read_text(opened()) << "\n" << app_->stderr_text();
+    const auto env = handler_environment();
+    EXPECT_TRUE(env.contains("PATH"));
+    for (const auto& [name, value] : expected) {
+      auto it = env.find(name);
+      EXPECT_EQ(it == env.end() ? std::nullopt : std::optional<std::string>(it->second), value) << name;
+    }
+  }
 }
 
 TEST_F(AboutFeedback, TheCopyButtonPutsTheTwoLinesOnTheXClipboard) {

@@ -242,6 +242,17 @@ TEST_F(Lifecycle, ASecondStartWithClickThroughOnShowsThePreferenceWindow) {
   }
 }
 
+// A second start with no session bus signals the process the lock file names, so it names the
+// holder while it runs and no one once it has ended (its id may go to another process by then).
+TEST_F(Lifecycle, TheLockFileNamesItsHolderOnlyWhileItRuns) {
+  const std::filesystem::path lock = config_ / "com.purrbox.desktop" / ".instance.lock";
+  RunningApp& app = start_ready();
+  EXPECT_EQ(read_text(lock), std::to_string(app.pid()) + "\n");
+  app.call({{"op", "exit"}, {"code", 0}});
+  EXPECT_EQ(app.wait_exit(15s), std::optional<int>(0)) << app.stderr_text();
+  EXPECT_EQ(read_text(lock), "");
+}
+
 // Out of memory or a driver fault: the page is loaded again, the cat drawn, the tray quits.
 TEST_F(Lifecycle, AKilledWebProcessIsReplacedAndTheTrayStillQuits) {
   RunningApp& app = start_ready();
@@ -288,6 +299,7 @@ TEST_F(Lifecycle, TheDisplayGoingAwayStillWritesThePendingChange) {
   xvfb.stop();
   EXPECT_EQ(app.wait_exit(15s), std::optional<int>(0)) << app.stderr_text();
   EXPECT_EQ(stored(), (json{{"settings", {{"opacity", 50}}}})) << app.stderr_text();
+  EXPECT_EQ(read_text(config_ / "com.purrbox.desktop" / ".instance.lock"), "") << "the lock names the ended process";
 }
 
 // What a hostile page could ask for: each answered with a refusal at once, the windows never

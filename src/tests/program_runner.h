@@ -109,15 +109,20 @@ class RunningApp {
   }
   const std::string& dir() const { return dir_; }
 
-  // One request on the control channel; {"ok":false,...} when it cannot be reached.
+  // One request on the control channel; {"ok":false,...} when it cannot be reached. A connection
+  // that broke (the program started itself again) is made anew by the next call.
   json call(const json& request) {
     if (fd_ < 0 && !connect_control()) return {{"ok", false}, {"error", "no control channel"}};
     std::string line = request.dump() + "\n";
-    if (::write(fd_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+    if (::send(fd_, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) {
+      drop_connection();
       return {{"ok", false}, {"error", "write failed"}};
+    }
     std::string answer;
     char c;
-    while (::read(fd_, &c, 1) == 1 && c != '\n') answer += c;
+    bool whole = false;
+    while (::read(fd_, &c, 1) == 1 && !(whole = c == '\n')) answer += c;
+    if (!whole) drop_connection();
     json r = json::parse(answer, nullptr, false);
     if (r.is_discarded()) return {{"ok", false}, {"error", "no answer"}};
     return r;
@@ -190,6 +195,11 @@ class RunningApp {
       std::this_thread::sleep_for(50ms);
     }
     return false;
+  }
+
+  void drop_connection() {
+    ::close(fd_);
+    fd_ = -1;
   }
 
   std::string dir_, sock_;

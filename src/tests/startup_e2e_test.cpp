@@ -1,6 +1,8 @@
 // The real program under the test display: its windows, placement, close handling and exit.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <thread>
 
 #include "src/tests/e2e_support.h"
@@ -163,6 +165,44 @@ TEST_F(Startup, PageStorageIsSharedAndSurvivesARestart) {
   }
   std::error_code ec;
   std::filesystem::remove_all(data, ec);
+}
+
+// The web views' storage holds the login token: its folder and the cache folder in it are the
+// user's alone after a start, whether this start made them or an earlier one left them open
+// (under the usual umask, which would make them readable by all).
+TEST_F(Startup, TheLoginTokenStorageIsTheUsersAlone) {
+  const struct {
+    const char* name;
+    bool existing;
+  } cases[] = {{"made by this start", false}, {"left open by an earlier start", true}};
+  const mode_t umask_before = ::umask(022);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    char tmpl[] = "/tmp/purrbox-e2e-data-XXXXXX";
+    const std::filesystem::path data = ::mkdtemp(tmpl);
+    const std::filesystem::path folder = data / "com.purrbox.desktop", cache = folder / "cache";
+    if (c.existing) {
+      std::filesystem::create_directories(cache);
+      std::filesystem::permissions(folder, std::filesystem::perms(0755));
+      std::filesystem::permissions(cache, std::filesystem::perms(0777));
+    }
+    {
+      RunningApp app(PURRBOX_EXE, {}, {{"XDG_DATA_HOME", data.string()}});
+      ASSERT_TRUE(app.wait_pages()) << app.stderr_text();
+      app.eval("preference", "localStorage.setItem('access_token', 'secret'); return 1");
+      for (int i = 0; i < 400 && !std::filesystem::exists(folder / "localstorage"); ++i)
+        std::this_thread::sleep_for(50ms);
+      EXPECT_TRUE(std::filesystem::exists(folder / "localstorage"));
+      for (const auto& dir : {folder, cache}) {
+        struct stat st{};
+        ASSERT_EQ(::stat(dir.c_str(), &st), 0) << dir;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << dir << " has mode " << std::oct << (st.st_mode & 0777);
+      }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+  }
+  ::umask(umask_before);
 }
 
 TEST_F(Startup, EveryStartupFailureEndsWith101AndItsMessage) {
