@@ -3,15 +3,17 @@
 // from the X server, against a bare WebKitGTK window of the same size showing a static page of
 // the same colours from hidden, in alternating rounds (PREF_BENCH_ROUNDS, default 7); `ratio` is
 // the median show time of the program over the bare window's (target ≤ 1.5).
-// Memory: PSS of the program's process tree after one round through all seven sections and after
-// 50 rounds (PREF_BENCH_SECTION_ROUNDS), with the fake back end answering the sections; the growth
-// should stay within 5 %.
+// Memory: PSS of the program's process tree before the window is first shown, after one round
+// through all seven sections, once the window is hidden again (target: within 10 % of the figure
+// before the first show) and after 50 rounds (PREF_BENCH_SECTION_ROUNDS), with the fake back end
+// answering the sections; the growth over the rounds should stay within 5 %.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #undef Status
 #include <signal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -84,15 +86,18 @@ bool wait_unmapped(Display* d, ::Window xid) {
 }
 
 // PSS of every process of the tree, in KiB.
-long tree_pss(pid_t root) {
-  long total = 0;
-  for (const auto& [pid, t] : tree_times(root)) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/smaps_rollup");
-    std::string line;
-    while (std::getline(f, line))
-      if (line.rfind("Pss:", 0) == 0) total += std::stol(line.substr(4));
+long tree_pss(pid_t root) { return static_cast<long>(tree_total(tree_memory(root)).pss * 1024); }
+
+// The tree's memory once it has settled (two readings two seconds apart within 1 MiB of PSS).
+ProcessMemory settled_memory(pid_t root) {
+  ProcessMemory last = tree_total(tree_memory(root));
+  for (int i = 0; i < 15; ++i) {
+    std::this_thread::sleep_for(2s);
+    ProcessMemory now = tree_total(tree_memory(root));
+    if (std::abs(now.pss - last.pss) < 1) return now;
+    last = now;
   }
-  return total;
+  return last;
 }
 
 const char* kRound = R"JS(
@@ -154,6 +159,8 @@ int main() {
     return 1;
   }
   std::this_thread::sleep_for(2s);
+  // Before the window is first shown: what it costs while the user has not opened it.
+  const ProcessMemory before = settled_memory(app.pid());
 
   std::vector<double> ours, theirs;
   for (int i = 0; i < rounds; ++i) {
@@ -184,12 +191,21 @@ int main() {
   app.eval("preference", kRound);
   std::this_thread::sleep_for(3s);
   const long first = tree_pss(app.pid());
+  // Hidden again after the sections: what the window keeps while the user does not look at it.
+  app.call({{"op", "hide"}, {"label", "preference"}});
+  wait_unmapped(d, pref);
+  const ProcessMemory hidden = settled_memory(app.pid());
+  app.call({{"op", "tray_activate"}, {"item", "preferences"}});
+  wait_drawn(d, pref, std::chrono::steady_clock::now());
   for (int i = 1; i < section_rounds; ++i) app.eval("preference", kRound);
   std::this_thread::sleep_for(3s);
   const long last = tree_pss(app.pid());
   const double growth = first > 0 ? 100.0 * static_cast<double>(last - first) / static_cast<double>(first) : 0;
   std::printf("PSS after 1 round of sections: %.1f MiB; after %d: %.1f MiB; growth %.2f %% (target <= 5 %%)\n",
               first / 1024.0, section_rounds, last / 1024.0, growth);
+  std::printf("PSS before the first show: %.1f MiB (anon %.1f); hidden again after the sections: %.1f MiB (anon %.1f); "
+              "%+.1f %% (target within 10 %%)\n",
+              before.pss, before.anon, hidden.pss, hidden.anon, 100.0 * (hidden.pss / before.pss - 1));
   std::printf("show: preference window median %.1f ms, bare window median %.1f ms (target ratio <= 1.5)\n",
               median(ours), median(theirs));
   std::printf("ratio: %.2f\n", median(theirs) > 0 ? median(ours) / median(theirs) : 0.0);

@@ -1,7 +1,9 @@
 /* The baseline of the start-up and memory benchmarks: the two windows of the program and nothing
  * else, at WebKitGTK's defaults. A transparent, undecorated 320x320 window shows the GIF given
- * (filling the window), and a hidden 800x600 window loads a small page. One web context, one web
- * process per view, as the program has. */
+ * (filling the window), and a hidden 800x600 window loads a small page. As in the program, the
+ * second view is related to the first, so both pages share one web process, and WebKit paints on
+ * the CPU where no GPU render node exists; with --separate each view gets a web process of its
+ * own (WebKit's default for unrelated views). */
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -12,15 +14,29 @@ static const char kSmallPage[] =
     "<!doctype html><html><head><title>settings</title></head>"
     "<body><h1>settings</h1><p>a small page</p></body></html>";
 
+static gboolean has_gpu_render_node(void) {
+  GDir* dir = g_dir_open("/dev/dri", 0, NULL);
+  if (!dir) return FALSE;
+  gboolean found = FALSE;
+  for (const char* name; !found && (name = g_dir_read_name(dir));) found = g_str_has_prefix(name, "renderD");
+  g_dir_close(dir);
+  return found;
+}
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: %s GIF\n", argv[0]);
+  gboolean separate = argc == 3 && strcmp(argv[1], "--separate") == 0;
+  if (argc != 2 && !separate) {
+    fprintf(stderr, "usage: %s [--separate] GIF\n", argv[0]);
     return 2;
   }
+  const char* gif = argv[argc - 1];
+  /* Painting through a software GL rasterizer costs several times what painting on the CPU does;
+   * the program makes the same choice. */
+  if (!has_gpu_render_node()) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
   gtk_init(&argc, &argv);
-  gchar* uri = g_filename_to_uri(argv[1], NULL, NULL);
+  gchar* uri = g_filename_to_uri(gif, NULL, NULL);
   if (!uri || strpbrk(uri, "\"<>")) {
-    fprintf(stderr, "not a usable file path: %s\n", argv[1]);
+    fprintf(stderr, "not a usable file path: %s\n", gif);
     return 2;
   }
 
@@ -50,7 +66,8 @@ int main(int argc, char** argv) {
 
   GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(other), 800, 600);
-  GtkWidget* other_view = webkit_web_view_new();
+  GtkWidget* other_view = separate ? webkit_web_view_new()
+                                   : webkit_web_view_new_with_related_view(WEBKIT_WEB_VIEW(cat_view));
   webkit_web_view_load_html(WEBKIT_WEB_VIEW(other_view), kSmallPage, "file:///");
   gtk_container_add(GTK_CONTAINER(other), other_view);
   gtk_widget_show(other_view);

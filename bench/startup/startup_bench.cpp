@@ -1,11 +1,15 @@
 // Fresh starts of the program and of the bare two-window program (bench_bare_two_windows, showing
-// the walk animation the cat page falls back on), in alternating rounds, each with fresh XDG
-// folders: the time from exec to the first cat frame, read from the X server (the cat window's own
-// pixels: transparent corners, the cat drawn in the middle), and the PSS of the process tree 15 s
-// after the start. Also counts starts whose cat window was ever drawn opaque before its first
-// frame. STARTUP_BENCH_ROUNDS (default 15) and STARTUP_BENCH_PSS_SECONDS (default 15) change them.
+// the walk animation the cat page falls back on; its second view related to the first, so one web
+// process, as the program has; and, as a second line, with a web process per view), in
+// alternating rounds, each with fresh XDG folders: the time from exec to the first cat frame, read
+// from the X server (the cat window's own pixels: transparent corners, the cat drawn in the
+// middle), and the memory of the process tree 15 s after the start (PSS, anonymous, and per
+// process). Also counts starts whose cat window was ever drawn opaque before its first frame.
+// STARTUP_BENCH_ROUNDS (default 15), STARTUP_BENCH_PSS_SECONDS (default 15) change them;
+// STARTUP_BENCH_TWO_PROCESS=0 leaves the two-process line out.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -19,7 +23,8 @@ using purrbox::testing::XFrames;
 namespace {
 
 struct Start {
-  double mapMs = 0, frameMs = 0, pssMib = 0;
+  double mapMs = 0, frameMs = 0;
+  std::vector<ProcessMemory> memory;
   bool opaque = false;
 };
 
@@ -55,7 +60,7 @@ std::optional<Start> start_once(const std::string& exe, const std::vector<std::s
     return std::nullopt;
   }
   std::this_thread::sleep_until(t0 + pssAt);
-  s.pssMib = tree_pss_mib(app.pid());
+  s.memory = tree_memory(app.pid());
   return s;
 }
 
@@ -72,33 +77,65 @@ int main() {
   const std::chrono::seconds pssAt(pssSeconds);
 
   struct Side {
-    const char* name;
+    const char* name = "";
     std::string exe;
     std::vector<std::string> args;
-    std::vector<double> frame, map, pss;
+    std::vector<double> frame, map, pss, anon;
+    std::vector<std::vector<ProcessMemory>> trees;
     int opaque = 0;
   };
-  Side sides[2] = {{"purrbox", PURRBOX_EXE, {}, {}, {}, {}, 0}, {"bare", BARE_EXE, {CAT_GIF}, {}, {}, {}, 0}};
-  std::printf("%d rounds; first cat frame from exec (X server pixels), PSS of the tree at %d s\n", rounds, pssSeconds);
+  auto side = [](const char* name, std::string exe, std::vector<std::string> args) {
+    Side s;
+    s.name = name;
+    s.exe = std::move(exe);
+    s.args = std::move(args);
+    return s;
+  };
+  std::vector<Side> sides{side("purrbox", PURRBOX_EXE, {}), side("bare", BARE_EXE, {CAT_GIF})};
+  if (const char* s = std::getenv("STARTUP_BENCH_TWO_PROCESS"); !s || std::strcmp(s, "0") != 0)
+    sides.push_back(side("bare-2wp", BARE_EXE, {"--separate", CAT_GIF}));
+  std::printf("%d rounds; first cat frame from exec (X server pixels), memory of the tree at %d s\n"
+              "bare: the same two windows, one web process; bare-2wp: a web process per view\n",
+              rounds, pssSeconds);
   // One unmeasured start of each warms the file cache.
   for (Side& side : sides) start_once(side.exe, side.args, 1s);
   for (int round = 1; round <= rounds; ++round) {
     for (Side& side : sides) {
       auto s = start_once(side.exe, side.args, pssAt);
       if (!s) return 1;
+      const ProcessMemory total = tree_total(s->memory);
       side.frame.push_back(s->frameMs);
       side.map.push_back(s->mapMs);
-      side.pss.push_back(s->pssMib);
+      side.pss.push_back(total.pss);
+      side.anon.push_back(total.anon);
+      side.trees.push_back(s->memory);
       side.opaque += s->opaque;
-      std::printf("round %2d %-8s map %6.0f ms  first cat frame %6.0f ms  PSS %6.1f MiB%s\n", round, side.name, s->mapMs,
-                  s->frameMs, s->pssMib, s->opaque ? "  (drawn opaque before it)" : "");
+      std::printf("round %2d %-8s map %6.0f ms  first cat frame %6.0f ms  PSS %6.1f MiB  anon %6.1f MiB%s\n", round,
+                  side.name, s->mapMs, s->frameMs, total.pss, total.anon, s->opaque ? "  (drawn opaque before it)" : "");
       std::fflush(stdout);
     }
   }
-  for (const Side& side : sides)
-    std::printf("%-8s median: map %.0f ms, first cat frame %.0f ms, PSS %.1f MiB; opaque before the first frame: %d of %d\n",
-                side.name, median(side.map), median(side.frame), median(side.pss), side.opaque, rounds);
-  std::printf("PSS ratio: %.2f\n", median(sides[0].pss) / median(sides[1].pss));
+  for (const Side& side : sides) {
+    std::printf("%-8s median: map %.0f ms, first cat frame %.0f ms, PSS %.1f MiB, anon %.1f MiB; opaque before the first "
+                "frame: %d of %d\n",
+                side.name, median(side.map), median(side.frame), median(side.pss), median(side.anon), side.opaque, rounds);
+    // Per process, by its place in the tree (the program first, then its children by name).
+    for (size_t i = 0; i < side.trees.front().size(); ++i) {
+      std::vector<double> pss, priv, anon;
+      for (const auto& tree : side.trees) {
+        if (i >= tree.size()) continue;
+        pss.push_back(tree[i].pss);
+        priv.push_back(tree[i].priv);
+        anon.push_back(tree[i].anon);
+      }
+      std::printf("           %-16s PSS %6.1f  private %6.1f  anon %6.1f MiB\n", side.trees.front()[i].name.c_str(),
+                  median(pss), median(priv), median(anon));
+    }
+  }
+  if (sides.size() > 2)
+    std::printf("PSS ratio against a web process per view: %.2f\n", median(sides[0].pss) / median(sides[2].pss));
+  std::printf("anon ratio: %.2f\n", median(sides[0].anon) / median(sides[1].anon));
+  std::printf("PSS ratio: %.2f (target <= 1.15)\n", median(sides[0].pss) / median(sides[1].pss));
   std::printf("ratio: %.2f\n", median(sides[0].frame) / median(sides[1].frame));
   return 0;
 }

@@ -88,6 +88,44 @@ inline double tree_pss_mib(pid_t root) {
   return kib / 1024.0;
 }
 
+// Memory of one process (smaps_rollup), in MiB: its proportional share, its anonymous pages
+// (script heaps, malloc, decoded pictures and fonts, painted buffers) and its private pages.
+struct ProcessMemory {
+  std::string name;
+  double pss = 0, anon = 0, priv = 0;
+};
+
+// The tree's processes under a root, the program first, then its children by name.
+inline std::vector<ProcessMemory> tree_memory(pid_t root) {
+  std::vector<ProcessMemory> out;
+  for (const auto& [pid, t] : tree_times(root)) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    ProcessMemory m{t.name};
+    std::string line;
+    auto mib = [&](size_t at) { return std::stod(line.substr(at)) / 1024.0; };
+    while (std::getline(f, line)) {
+      if (line.starts_with("Pss:")) m.pss = mib(4);
+      else if (line.starts_with("Anonymous:")) m.anon = mib(10);
+      else if (line.starts_with("Private_Clean:") || line.starts_with("Private_Dirty:")) m.priv += mib(14);
+    }
+    if (pid == root) out.insert(out.begin(), m);
+    else out.push_back(m);
+  }
+  std::sort(out.begin() + (out.empty() ? 0 : 1), out.end(),
+            [](const ProcessMemory& a, const ProcessMemory& b) { return a.name < b.name; });
+  return out;
+}
+
+inline ProcessMemory tree_total(const std::vector<ProcessMemory>& tree) {
+  ProcessMemory sum{"tree"};
+  for (const auto& p : tree) {
+    sum.pss += p.pss;
+    sum.anon += p.anon;
+    sum.priv += p.priv;
+  }
+  return sum;
+}
+
 inline double median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
