@@ -7,13 +7,14 @@ import { readStoredToken } from '@/core/session/token';
 import { queryClient } from '@/core/queryClient';
 import { appRouter } from '@/core/router';
 import { ThemeProvider } from '@/core/theme';
-import '@/kit/fonts';
+import { declareKitFonts } from '@/kit/fonts';
 import '@/core/styles/app.css';
 
 // The server origin is a build setting; the token is read anew for every request, so a
 // log-out in the other window applies to this window's next call at once.
 ApiConfig.BASE = API_SERVER_ORIGIN;
 ApiConfig.TOKEN = async () => readStoredToken() ?? '';
+declareKitFonts();
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>

@@ -1,6 +1,6 @@
 // The component kit. Named exports only, so a page pulls in just the pieces it imports (and
 // only their style sheets; GSAP comes along with Loading alone). The fonts are a module of
-// their own: the app imports '@/kit/fonts' once.
+// their own: the app calls declareKitFonts from '@/kit/fonts' once.
 export { Button } from './button/Button';
 export type { ButtonProps, ButtonType, ButtonSize } from './button/Button';
 export { Card } from './card/Card';

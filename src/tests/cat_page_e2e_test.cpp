@@ -115,7 +115,7 @@ TEST_F(CatPage, TheCatIsDrawnInTheTransparentWindow) {
   XCloseDisplay(d);
 }
 
-TEST_F(CatPage, TheEmbeddedFontsLoadInBothWindowsAndDrawTheGreeting) {
+TEST_F(CatPage, TheEmbeddedFontsLoadInBothWindowsOnceShownAndDrawTheGreeting) {
   start();
   json w = placed_cat();
   const int cx = w.value("x", 0) + w.value("width", 0) / 2, cy = w.value("y", 0) + w.value("height", 0) / 2;
@@ -139,6 +139,15 @@ TEST_F(CatPage, TheEmbeddedFontsLoadInBothWindowsAndDrawTheGreeting) {
   sh("mkdir -p /tmp/purrbox-e2e-shots && import -window root -crop " + std::to_string(w.value("width", 0)) + "x" +
      std::to_string(w.value("height", 0)) + "+" + std::to_string(w.value("x", 0)) + "+" + std::to_string(w.value("y", 0)) +
      " /tmp/purrbox-e2e-shots/greeting-bubble.png 2>/dev/null");
+  // The preference window, never shown yet, has laid out its page and fetched no face for it.
+  EXPECT_TRUE(wait_page("preference", R"JS(
+    return !!document.querySelector('[data-testid="preference-sidebar"]') && document.visibilityState === 'hidden';)JS"));
+  EXPECT_EQ(run("preference", R"JS(
+    return [document.fonts.size, performance.getEntriesByType('resource').filter((e) => /\.woff2$/.test(e.name)).length];)JS"),
+            json({0, 0}));
+  // Shown, it declares them.
+  ASSERT_TRUE(app_->call({{"op", "show"}, {"label", "preference"}}).value("ok", false));
+  EXPECT_TRUE(wait_page("preference", "return document.fonts.size === 9;"));
   const std::vector<std::string> nine = {
       "Noto Sans SC 400 loaded", "Noto Sans SC 400 loaded", "Noto Sans SC 500 loaded",
       "Noto Sans SC 500 loaded", "Noto Sans SC 700 loaded", "Noto Sans SC 700 loaded",

@@ -90,7 +90,7 @@ describe('route chunks of a production build', () => {
     expect(staticClosure(PAGES.preference).has(manifest[PAGES.cat].file)).toBe(false);
   });
 
-  it('the main style sheet declares the kit\'s nine fonts, each an embedded file', async () => {
+  it('the entry declares the kit\'s nine fonts, each an embedded file, and the main style sheet none', async () => {
     const fonts = [
       'nunito-latin-500', 'nunito-latin-700', 'nunito-latin-900',
       'noto-sans-sc-latin-400', 'noto-sans-sc-latin-500', 'noto-sans-sc-latin-700',
@@ -99,9 +99,13 @@ describe('route chunks of a production build', () => {
     ];
     const files = (await readdir(path.join(outDir, 'assets'))).filter((f) => f.endsWith('.woff2'));
     expect(files.map((f) => f.replace(/-normal.*$/, '')).sort()).toEqual([...fonts].sort());
+    // The faces are declared from script, once the window is seen: a style sheet would load them
+    // in a window made hidden.
+    const entry = await readFile(path.join(outDir, manifest['index.html'].file), 'utf8');
+    for (const file of files) expect(entry).toContain(`/assets/${file}`);
     const sheets = manifest['index.html'].css ?? [];
     const css = (await Promise.all(sheets.map((f) => readFile(path.join(outDir, f), 'utf8')))).join('\n');
-    for (const file of files) expect(css).toContain(`/assets/${file}`);
+    expect(css).not.toContain('@font-face');
   });
 
   it('the cat window loads no form library and no console page', () => {

@@ -3,7 +3,7 @@
 import { StrictMode, useState } from 'react';
 import type { ReactNode } from 'react';
 import { createRoot } from 'react-dom/client';
-import '../fonts';
+import { declareKitFonts } from '../fonts';
 import {
   Button,
   Card,
@@ -262,6 +262,7 @@ function Gallery() {
   );
 }
 
+declareKitFonts();
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
     <Gallery />
