@@ -100,13 +100,13 @@ void interact(Program& app, int i) {
   std::this_thread::sleep_for(150ms);
 }
 
-// PSS once it has settled (two readings a second apart within 1 MiB).
-double settled_pss(pid_t pid) {
-  double last = tree_pss_mib(pid);
+// The tree's memory once its PSS has settled (two readings a second apart within 1 MiB).
+ProcessMemory settled(pid_t pid) {
+  ProcessMemory last = tree_total(tree_memory(pid));
   for (int i = 0; i < 20; ++i) {
     std::this_thread::sleep_for(1s);
-    double now = tree_pss_mib(pid);
-    if (std::abs(now - last) < 1) return now;
+    ProcessMemory now = tree_total(tree_memory(pid));
+    if (std::abs(now.pss - last.pss) < 1) return now;
     last = now;
   }
   return last;
@@ -126,7 +126,7 @@ int main() {
   int count = 1000;
   if (const char* s = std::getenv("MEMORY_BENCH_INTERACTIONS"); s && std::atoi(s) > 0) count = std::atoi(s);
 
-  double bareWarm = 0, bareAfter = 0;
+  ProcessMemory bareWarm, bareAfter;
   {
     Program bare(BARE_EXE, {CAT_GIF}, {}, false);
     Spot s = cat_spot(bare.pid());
@@ -139,12 +139,12 @@ int main() {
       }
     };
     clicks(50);
-    bareWarm = settled_pss(bare.pid());
+    bareWarm = settled(bare.pid());
     clicks(count);
-    bareAfter = settled_pss(bare.pid());
+    bareAfter = settled(bare.pid());
   }
-  std::printf("bare     after warm-up %.1f MiB, after %d clicks %.1f MiB (%+.1f %%)\n", bareWarm, count, bareAfter,
-              100 * (bareAfter / bareWarm - 1));
+  std::printf("bare     after warm-up %.1f MiB (anon %.1f), after %d clicks %.1f MiB (anon %.1f) (%+.1f %%)\n", bareWarm.pss,
+              bareWarm.anon, count, bareAfter.pss, bareAfter.anon, 100 * (bareAfter.pss / bareWarm.pss - 1));
   std::fflush(stdout);
 
   Program app(PURRBOX_EXE);
@@ -154,19 +154,21 @@ int main() {
   }
   std::this_thread::sleep_for(3s);
   for (int i = 0; i < 50; ++i) interact(app, i);
-  const double warm = settled_pss(app.pid());
-  std::printf("purrbox  after warm-up %.1f MiB\n", warm);
+  const ProcessMemory warm = settled(app.pid());
+  std::printf("purrbox  after warm-up %.1f MiB (anon %.1f)\n", warm.pss, warm.anon);
   std::fflush(stdout);
   for (int i = 0; i < count; ++i) {
     interact(app, 50 + i);
     if ((i + 1) % 200 == 0) {
-      std::printf("purrbox  after %4d more: %.1f MiB\n", i + 1, tree_pss_mib(app.pid()));
+      const ProcessMemory now = tree_total(tree_memory(app.pid()));
+      std::printf("purrbox  after %4d more: %.1f MiB (anon %.1f)\n", i + 1, now.pss, now.anon);
       std::fflush(stdout);
     }
   }
-  const double after = settled_pss(app.pid());
-  std::printf("purrbox  after %d more interactions %.1f MiB (%+.1f %%); bare floor %+.1f %%\n", count, after,
-              100 * (after / warm - 1), 100 * (bareAfter / bareWarm - 1));
-  std::printf("ratio: %.2f\n", after / warm);
+  const ProcessMemory after = settled(app.pid());
+  std::printf("purrbox  after %d more interactions %.1f MiB (anon %.1f) (%+.1f %%, anon %+.1f %%); bare floor %+.1f %%\n",
+              count, after.pss, after.anon, 100 * (after.pss / warm.pss - 1), 100 * (after.anon / warm.anon - 1),
+              100 * (bareAfter.pss / bareWarm.pss - 1));
+  std::printf("ratio: %.2f\n", after.pss / warm.pss);
   return 0;
 }
