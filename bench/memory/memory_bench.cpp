@@ -100,17 +100,6 @@ void interact(Program& app, int i) {
   std::this_thread::sleep_for(150ms);
 }
 
-// The tree's memory once its PSS has settled (two readings a second apart within 1 MiB).
-ProcessMemory settled(pid_t pid) {
-  ProcessMemory last = tree_total(tree_memory(pid));
-  for (int i = 0; i < 20; ++i) {
-    std::this_thread::sleep_for(1s);
-    ProcessMemory now = tree_total(tree_memory(pid));
-    if (std::abs(now.pss - last.pss) < 1) return now;
-    last = now;
-  }
-  return last;
-}
 
 }  // namespace
 
@@ -139,9 +128,9 @@ int main() {
       }
     };
     clicks(50);
-    bareWarm = settled(bare.pid());
+    bareWarm = settled_memory(bare.pid(), 1s, 20);
     clicks(count);
-    bareAfter = settled(bare.pid());
+    bareAfter = settled_memory(bare.pid(), 1s, 20);
   }
   std::printf("bare     after warm-up %.1f MiB (anon %.1f), after %d clicks %.1f MiB (anon %.1f) (%+.1f %%)\n", bareWarm.pss,
               bareWarm.anon, count, bareAfter.pss, bareAfter.anon, 100 * (bareAfter.pss / bareWarm.pss - 1));
@@ -154,7 +143,7 @@ int main() {
   }
   std::this_thread::sleep_for(3s);
   for (int i = 0; i < 50; ++i) interact(app, i);
-  const ProcessMemory warm = settled(app.pid());
+  const ProcessMemory warm = settled_memory(app.pid(), 1s, 20);
   std::printf("purrbox  after warm-up %.1f MiB (anon %.1f)\n", warm.pss, warm.anon);
   std::fflush(stdout);
   for (int i = 0; i < count; ++i) {
@@ -165,7 +154,7 @@ int main() {
       std::fflush(stdout);
     }
   }
-  const ProcessMemory after = settled(app.pid());
+  const ProcessMemory after = settled_memory(app.pid(), 1s, 20);
   std::printf("purrbox  after %d more interactions %.1f MiB (anon %.1f) (%+.1f %%, anon %+.1f %%); bare floor %+.1f %%\n",
               count, after.pss, after.anon, 100 * (after.pss / warm.pss - 1), 100 * (after.anon / warm.anon - 1),
               100 * (bareAfter.pss / bareWarm.pss - 1));

@@ -88,17 +88,6 @@ bool wait_unmapped(Display* d, ::Window xid) {
 // PSS of every process of the tree, in KiB.
 long tree_pss(pid_t root) { return static_cast<long>(tree_total(tree_memory(root)).pss * 1024); }
 
-// The tree's memory once it has settled (two readings two seconds apart within 1 MiB of PSS).
-ProcessMemory settled_memory(pid_t root) {
-  ProcessMemory last = tree_total(tree_memory(root));
-  for (int i = 0; i < 15; ++i) {
-    std::this_thread::sleep_for(2s);
-    ProcessMemory now = tree_total(tree_memory(root));
-    if (std::abs(now.pss - last.pss) < 1) return now;
-    last = now;
-  }
-  return last;
-}
 
 const char* kRound = R"JS(
 const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
@@ -160,7 +149,7 @@ int main() {
   }
   std::this_thread::sleep_for(2s);
   // Before the window is first shown: what it costs while the user has not opened it.
-  const ProcessMemory before = settled_memory(app.pid());
+  const ProcessMemory before = settled_memory(app.pid(), 2s, 15);
 
   std::vector<double> ours, theirs;
   for (int i = 0; i < rounds; ++i) {
@@ -194,7 +183,7 @@ int main() {
   // Hidden again after the sections: what the window keeps while the user does not look at it.
   app.call({{"op", "hide"}, {"label", "preference"}});
   wait_unmapped(d, pref);
-  const ProcessMemory hidden = settled_memory(app.pid());
+  const ProcessMemory hidden = settled_memory(app.pid(), 2s, 15);
   app.call({{"op", "tray_activate"}, {"item", "preferences"}});
   wait_drawn(d, pref, std::chrono::steady_clock::now());
   for (int i = 1; i < section_rounds; ++i) app.eval("preference", kRound);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -124,6 +125,19 @@ inline ProcessMemory tree_total(const std::vector<ProcessMemory>& tree) {
     sum.priv += p.priv;
   }
   return sum;
+}
+
+// The tree's memory once its PSS has settled: two readings `gap` apart within 1 MiB, or the last
+// of `tries`.
+inline ProcessMemory settled_memory(pid_t root, std::chrono::milliseconds gap, int tries) {
+  ProcessMemory last = tree_total(tree_memory(root));
+  for (int i = 0; i < tries; ++i) {
+    std::this_thread::sleep_for(gap);
+    ProcessMemory now = tree_total(tree_memory(root));
+    if (std::abs(now.pss - last.pss) < 1) return now;
+    last = now;
+  }
+  return last;
 }
 
 inline double median(std::vector<double> v) {
