@@ -46,6 +46,10 @@ bool is_web_address(const char* uri) {
 
 int rounded(double v) { return static_cast<int>(std::lround(v)); }
 
+// How long reads answer a move or resize asked of a mapped window when the window manager's
+// geometry has not come to it: one it placed elsewhere is then taken as it placed it.
+constexpr gint64 kAskedLifetime = 2 * G_USEC_PER_SEC;
+
 // How long after a press the page may still hand over its address. The engine lets a page's
 // timers act for the user for one second; the rest is for a loaded machine.
 constexpr gint64 kGestureLifetime = 5 * G_USEC_PER_SEC;
@@ -160,6 +164,7 @@ GtkShellWindow::GtkShellWindow(const WindowDefinition& def, WebKitWebContext* co
   g_signal_connect(window_, "destroy", G_CALLBACK(&GtkShellWindow::on_destroy), this);
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(&GtkShellWindow::on_focus), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(&GtkShellWindow::on_focus), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(&GtkShellWindow::on_configure), this);
 
   // A window manager that frames the window reads its input shape when it takes the window on:
   // a shape set while the window was hidden is given again once it is on screen.
@@ -217,12 +222,45 @@ int GtkShellWindow::scale() const { return window_ ? gtk_widget_get_scale_factor
 
 GdkWindow* GtkShellWindow::gdk() const { return window_ ? gtk_widget_get_window(GTK_WIDGET(window_)) : nullptr; }
 
+// The X server's geometry of a mapped window lags a move or resize until the window manager has
+// carried it out; a page reads it right after asking (to keep the cat in the screen), so until
+// then the reads answer what was asked, as a synchronous move would.
+// A hidden window answers what it will take from GTK itself; a maximized or fullscreen one keeps
+// the window manager's geometry.
+bool GtkShellWindow::places_itself() const {
+  return gtk_widget_get_mapped(GTK_WIDGET(window_)) && !is_maximized() && !is_fullscreen();
+}
+
+bool GtkShellWindow::asking_position() const {
+  return askedPositionAt_ && g_get_monotonic_time() - askedPositionAt_ < kAskedLifetime;
+}
+
+bool GtkShellWindow::asking_size() const {
+  return askedSizeAt_ && g_get_monotonic_time() - askedSizeAt_ < kAskedLifetime;
+}
+
+gboolean GtkShellWindow::on_configure(GtkWidget*, GdkEventConfigure*, gpointer self) {
+  auto* w = static_cast<GtkShellWindow*>(self);
+  GdkWindow* g = w->gdk();
+  if (!g || (!w->askedPositionAt_ && !w->askedSizeAt_)) return FALSE;
+  GdkRectangle r;
+  gdk_window_get_frame_extents(g, &r);
+  if (r.x == w->askedPosition_.x && r.y == w->askedPosition_.y) w->askedPositionAt_ = 0;
+  if (gdk_window_get_width(g) == w->askedSize_.x && gdk_window_get_height(g) == w->askedSize_.y) w->askedSizeAt_ = 0;
+  return FALSE;
+}
+
 Result<PhysicalSize> GtkShellWindow::outer_size() const {
   if (destroyed_) return Result<PhysicalSize>::failure("window destroyed");
   int s = scale();
   if (GdkWindow* g = gdk(); g && gtk_widget_get_mapped(GTK_WIDGET(window_))) {
     GdkRectangle r;
     gdk_window_get_frame_extents(g, &r);
+    if (asking_size()) {
+      // The frame keeps its borders around the client size asked for.
+      r.width += askedSize_.x - gdk_window_get_width(g);
+      r.height += askedSize_.y - gdk_window_get_height(g);
+    }
     return PhysicalSize{static_cast<std::uint32_t>(r.width * s), static_cast<std::uint32_t>(r.height * s)};
   }
   int w = 0, h = 0;
@@ -234,6 +272,10 @@ Result<PhysicalSize> GtkShellWindow::inner_size() const {
   if (destroyed_) return Result<PhysicalSize>::failure("window destroyed");
   int w = 0, h = 0, s = scale();
   gtk_window_get_size(window_, &w, &h);
+  if (asking_size() && gtk_widget_get_mapped(GTK_WIDGET(window_))) {
+    w = askedSize_.x;
+    h = askedSize_.y;
+  }
   return PhysicalSize{static_cast<std::uint32_t>(w * s), static_cast<std::uint32_t>(h * s)};
 }
 
@@ -241,6 +283,7 @@ Result<PhysicalPosition> GtkShellWindow::outer_position() const {
   if (destroyed_) return Result<PhysicalPosition>::failure("window destroyed");
   int s = scale();
   if (GdkWindow* g = gdk(); g && gtk_widget_get_mapped(GTK_WIDGET(window_))) {
+    if (asking_position()) return PhysicalPosition{askedPosition_.x * s, askedPosition_.y * s};
     GdkRectangle r;
     gdk_window_get_frame_extents(g, &r);
     return PhysicalPosition{r.x * s, r.y * s};
@@ -255,6 +298,13 @@ Result<PhysicalPosition> GtkShellWindow::inner_position() const {
   int s = scale(), x = 0, y = 0;
   if (GdkWindow* g = gdk(); g && gtk_widget_get_mapped(GTK_WIDGET(window_))) {
     gdk_window_get_origin(g, &x, &y);
+    if (asking_position()) {
+      // The client keeps its place in the frame.
+      GdkRectangle r;
+      gdk_window_get_frame_extents(g, &r);
+      x += askedPosition_.x - r.x;
+      y += askedPosition_.y - r.y;
+    }
   } else {
     gtk_window_get_position(window_, &x, &y);
   }
@@ -320,13 +370,20 @@ Theme GtkShellWindow::theme() const {
 
 Status GtkShellWindow::set_position(const Position& p) {
   if (destroyed_) return Status::failure("window destroyed");
-  int s = scale();
+  int s = scale(), x = 0, y = 0;
   // GDK positions are in logical (scaled) units.
   if (auto* l = std::get_if<LogicalPosition>(&p)) {
-    gtk_window_move(window_, rounded(l->x), rounded(l->y));
+    x = rounded(l->x);
+    y = rounded(l->y);
   } else {
     auto ph = std::get<PhysicalPosition>(p);
-    gtk_window_move(window_, rounded(ph.x / static_cast<double>(s)), rounded(ph.y / static_cast<double>(s)));
+    x = rounded(ph.x / static_cast<double>(s));
+    y = rounded(ph.y / static_cast<double>(s));
+  }
+  gtk_window_move(window_, x, y);
+  if (places_itself()) {
+    askedPosition_ = {x, y};
+    askedPositionAt_ = g_get_monotonic_time();
   }
   return {};
 }
@@ -347,8 +404,17 @@ Status GtkShellWindow::set_size(const Size& size) {
     w = std::max(w, rounded(def_.minWidth.value_or(1)));
     h = std::max(h, rounded(def_.minHeight.value_or(1)));
     pin_size(w, h);
+  } else {
+    // GTK keeps a resizable window within its hints.
+    int minW = rounded(def_.minWidth.value_or(1)), minH = rounded(def_.minHeight.value_or(1));
+    w = std::clamp(w, minW, std::max(minW, rounded(def_.maxWidth.value_or(G_MAXSHORT))));
+    h = std::clamp(h, minH, std::max(minH, rounded(def_.maxHeight.value_or(G_MAXSHORT))));
   }
   gtk_window_resize(window_, w, h);
+  if (places_itself()) {
+    askedSize_ = {w, h};
+    askedSizeAt_ = g_get_monotonic_time();
+  }
   return {};
 }
 
@@ -377,6 +443,7 @@ Status GtkShellWindow::show() {
 Status GtkShellWindow::hide() {
   if (destroyed_) return Status::failure("window destroyed");
   gtk_widget_hide(GTK_WIDGET(window_));
+  askedPositionAt_ = askedSizeAt_ = 0;
   return {};
 }
 
@@ -463,6 +530,7 @@ Status GtkShellWindow::start_dragging() {
   if (!gtk_widget_get_mapped(GTK_WIDGET(window_))) return Status::failure("window " + label() + " is not visible");
   guint button = held_button();
   if (!button) return Status::failure("no mouse button is held");
+  askedPositionAt_ = 0;  // the window manager moves it from here on
   gtk_window_begin_move_drag(window_, static_cast<gint>(button), x, y, GDK_CURRENT_TIME);
   return {};
 }
@@ -484,6 +552,7 @@ Status GtkShellWindow::start_resize_dragging(ResizeDirection d) {
     case ResizeDirection::SouthWest: edge = GDK_WINDOW_EDGE_SOUTH_WEST; break;
     case ResizeDirection::West: edge = GDK_WINDOW_EDGE_WEST; break;
   }
+  askedPositionAt_ = askedSizeAt_ = 0;
   gtk_window_begin_resize_drag(window_, edge, static_cast<gint>(button), x, y, GDK_CURRENT_TIME);
   return {};
 }

@@ -73,6 +73,11 @@ class GtkShellWindow final : public Window {
   // Empty input shape while ignoring cursor events, the full window otherwise.
   void apply_input_shape();
   GdkWindow* gdk() const;
+  // A move or resize asked of a mapped window, while the window manager has yet to carry it out.
+  bool places_itself() const;
+  bool asking_position() const;
+  bool asking_size() const;
+  static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
   static gboolean on_focus(GtkWidget*, GdkEventFocus*, gpointer self);
@@ -104,6 +109,12 @@ class GtkShellWindow final : public Window {
   std::vector<gint64> crashReloads_;  // monotonic times of the reloads in the last minute
   guint reloadSource_ = 0;
   std::string deferred_;
+  // The last position (frame, logical) and size (client, logical) asked of the mapped window and
+  // when: the reads answer them until the window manager's geometry shows them.
+  GdkPoint askedPosition_{};
+  GdkPoint askedSize_{};
+  gint64 askedPositionAt_ = 0;
+  gint64 askedSizeAt_ = 0;
 };
 
 // The live windows of a GTK backend, in creation order (for the test control channel).

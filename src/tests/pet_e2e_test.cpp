@@ -85,6 +85,47 @@ TEST_F(PetShell, StoredSettingsShapeTheCatAndAChangeFromTheOtherWindowResizesAnd
   EXPECT_EQ(w.value("y", -1), 120) << w.dump();
 }
 
+// The page reads the cat window right after asking for a new size and place (keeping it in the
+// screen does): the answer is the geometry asked for, not the one the window manager has yet to
+// replace. Each round sends the requests and the reads together, before any answer can land.
+TEST_F(PetShell, AMoveOrResizeIsReadBackAtOnceAsRequested) {
+  // A stored place, so that the cat page's own start-up placement is over before the rounds.
+  start(R"({"settings": {"position": {"x": 100, "y": 100}}})");
+  json placed = app_->wait_window("main", [](const json& m) {
+    return m.value("mapped", false) && m.value("width", 0) == 320 && m.value("x", -1) == 100 && m.value("y", -1) == 100;
+  }, 10s);
+  ASSERT_EQ(placed.value("x", -1), 100) << placed.dump();
+  json got = run("main", R"JS(
+    const label = 'main';
+    const rounds = [[300, 40, 60], [400, 500, 200], [240, 90, 330], [320, 610, 15]];
+    const out = [];
+    for (const [side, x, y] of rounds) {
+      const sent = [
+        shell.invoke('plugin:window|set_size', { label, value: { Logical: { width: side, height: side } } }),
+        shell.invoke('plugin:window|set_position', { label, value: { Physical: { x, y } } }),
+        shell.invoke('plugin:window|outer_position', { label }),
+        shell.invoke('plugin:window|outer_size', { label }),
+        shell.invoke('plugin:window|inner_size', { label }),
+      ];
+      const [, , pos, outer, inner] = await Promise.all(sent);
+      out.push([pos.x, pos.y, outer.width, outer.height, inner.width, inner.height]);
+    }
+    return out;
+  )JS");
+  const std::vector<std::vector<int>> want = {
+      {40, 60, 300, 300, 300, 300}, {500, 200, 400, 400, 400, 400}, {90, 330, 240, 240, 240, 240},
+      {610, 15, 320, 320, 320, 320}};
+  EXPECT_EQ(got, json(want)) << got.dump();
+  // Once the window manager has answered, the reads are its geometry, the same.
+  json w = app_->wait_window("main", [](const json& m) {
+    return m.value("width", 0) == 320 && m.value("x", -1) == 610 && m.value("y", -1) == 15;
+  }, 10s);
+  EXPECT_EQ(w.value("x", -1), 610) << w.dump();
+  json after = run("main", "return [await shell.invoke('plugin:window|outer_position', { label: 'main' }),"
+                           " await shell.invoke('plugin:window|outer_size', { label: 'main' })];");
+  EXPECT_EQ(after, json::parse(R"([{"x":610,"y":15},{"width":320,"height":320}])")) << after.dump();
+}
+
 TEST_F(PetShell, TheTrayMenuIsThePagesAndQuitSavesAndExitsZero) {
   start();
   json t = tray();
