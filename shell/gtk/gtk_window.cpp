@@ -1,5 +1,6 @@
 // Xlib first: it defines Status as a macro, which our own Status type must not meet.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <gdk/gdkx.h>
 #undef Status
 
@@ -45,6 +46,28 @@ bool is_web_address(const char* uri) {
 }
 
 int rounded(double v) { return static_cast<int>(std::lround(v)); }
+
+// The window manager's borders around a window (left + right, top + bottom, logical pixels) when
+// it names them; `b` is left alone otherwise.
+void frame_borders(GdkWindow* g, GdkPoint& b) {
+  if (!GDK_IS_X11_WINDOW(g)) return;
+  GdkDisplay* gd = gdk_window_get_display(g);
+  Atom type = None;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  gdk_x11_display_error_trap_push(gd);
+  int got = XGetWindowProperty(GDK_WINDOW_XDISPLAY(g), GDK_WINDOW_XID(g),
+                               gdk_x11_get_xatom_by_name_for_display(gd, "_NET_FRAME_EXTENTS"), 0, 4, False,
+                               XA_CARDINAL, &type, &format, &n, &after, &data);
+  gdk_x11_display_error_trap_pop_ignored(gd);
+  if (got == Success && data && type == XA_CARDINAL && format == 32 && n == 4) {
+    const auto* v = reinterpret_cast<const long*>(data);
+    int s = gdk_window_get_scale_factor(g);
+    b = {static_cast<int>(v[0] + v[1]) / s, static_cast<int>(v[2] + v[3]) / s};
+  }
+  if (data) XFree(data);
+}
 
 // How long reads answer a move or resize asked of a mapped window when the window manager's
 // geometry has not come to it: one it placed elsewhere is then taken as it placed it.
@@ -257,9 +280,12 @@ Result<PhysicalSize> GtkShellWindow::outer_size() const {
     GdkRectangle r;
     gdk_window_get_frame_extents(g, &r);
     if (asking_size()) {
-      // The frame keeps its borders around the client size asked for.
-      r.width += askedSize_.x - gdk_window_get_width(g);
-      r.height += askedSize_.y - gdk_window_get_height(g);
+      // The frame keeps its borders around the client size asked for. The window manager's own
+      // figure for them holds through a resize; two reads of the geometry would race it.
+      GdkPoint b{r.width - gdk_window_get_width(g), r.height - gdk_window_get_height(g)};
+      frame_borders(g, b);
+      r.width = askedSize_.x + b.x;
+      r.height = askedSize_.y + b.y;
     }
     return PhysicalSize{static_cast<std::uint32_t>(r.width * s), static_cast<std::uint32_t>(r.height * s)};
   }
