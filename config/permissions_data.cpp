@@ -1,6 +1,7 @@
 // The permission declarations of the shell and its plugins, and the application's capability.
-// frontend/shell/standin/permissions_data.ts mirrors this file and a front-end test parses it to keep the
-// two equal: keep one entry per line group in exactly this shape.
+// frontend/shell/standin/permissions_data.ts is written from this file by
+// frontend/shell/standin/tools/permissions-data.mjs (a front-end test checks it is up to date): keep
+// one entry per line group in exactly this shape.
 
 #include "permissions.h"
 

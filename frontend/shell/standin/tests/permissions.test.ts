@@ -2,46 +2,20 @@
 // The stand-in's permission data against the shell's own declarations, and its check.
 
 import { readFileSync } from 'node:fs';
-import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
 import { applicationCapability, grantCounts, grantedCommands, grantKey, manifestSources } from '../permissions';
 import { createStandinShell } from '../shell';
+// @ts-expect-error: a plain script, without types
+import { cppPath, permissionsDataText, readDeclarations, tsPath } from '../tools/permissions-data.mjs';
 
-type Tree = (string | Tree)[];
-
-/** Reads the nested brace lists of string literals between `start` and `end` in a C++ source. */
-function braceLists(source: string, start: string, end: string): Tree {
-  const from = source.indexOf(start);
-  const to = source.indexOf(end, from);
-  expect(from).toBeGreaterThanOrEqual(0);
-  const text = source.slice(from + start.length, to).replace(/\/\/[^\n]*/g, '');
-  const stack: Tree[] = [[]];
-  for (let i = 0; i < text.length; i++) {
-    const c = text[i];
-    if (c === '{') stack.push([]);
-    else if (c === '}') {
-      const done = stack.pop() as Tree;
-      stack[stack.length - 1].push(done);
-    } else if (c === '"') {
-      const close = text.indexOf('"', i + 1);
-      stack[stack.length - 1].push(text.slice(i + 1, close));
-      i = close;
-    }
-  }
-  expect(stack).toHaveLength(1);
-  return stack[0][0] as Tree;
-}
-
-const cpp = readFileSync(fileURLToPath(new URL('../../../../config/permissions_data.cpp', import.meta.url)), 'utf8');
+const cpp = readFileSync(cppPath, 'utf8');
 
 describe('permission data', () => {
-  it('mirrors the shell declarations exactly', () => {
-    const manifests = braceLists(cpp, 'sources = ', 'return sources;') as [string, string[], string[], string[]][];
-    expect(manifests.map(([key, commands, defaultCommands, defaultSets]) => ({ key, commands, defaultCommands, defaultSets }))).toEqual(
-      manifestSources.map((m) => ({ ...m })),
-    );
-    const [windows, permissions] = braceLists(cpp, 'capability = ', 'return capability;') as [string[], string[]];
-    expect({ windows, permissions }).toEqual({ ...applicationCapability });
+  it('mirrors the shell declarations exactly, as the script writes them', () => {
+    const { manifests, capability } = readDeclarations(cpp);
+    expect(manifests).toEqual(manifestSources.map((m) => ({ ...m })));
+    expect(capability).toEqual({ ...applicationCapability });
+    expect(readFileSync(tsPath, 'utf8'), 'run node shell/standin/tools/permissions-data.mjs').toBe(permissionsDataText(cpp));
   });
 
   it('derives the table the shell has: keys in byte order, doubled keys, totals', () => {
