@@ -2,32 +2,16 @@
 // The fake back end's own behaviour: task life cycle, control API, CORS, pictures, the command line.
 import { spawn } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { ApiConfig, ApiError, CatsService, CreditsService, SupportService, TasksService, UsersService, apiErrorMessage, type Cat } from '@/core/api';
-import { FIXTURES, TEST_MARK_HEADER, startFakeBackend, type FakeBackend } from '../server';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { ApiError, CatsService, CreditsService, SupportService, TasksService, UsersService, apiErrorMessage, type Cat } from '@/core/api';
+import { FIXTURES, TEST_MARK_HEADER } from '../server';
+import { backend, setToken, token, useFakeBackend } from './fakeBackend';
 import { catLooks, catPicture } from '../images';
 
 const { users, cats } = FIXTURES;
 
-let backend: FakeBackend;
-let token = '';
-
-beforeAll(async () => {
-  backend = await startFakeBackend({ seed: 'test' });
-  ApiConfig.BASE = backend.origin;
-  ApiConfig.TOKEN = () => token;
-});
-
-afterAll(async () => {
-  ApiConfig.BASE = '';
-  ApiConfig.TOKEN = undefined;
-  await backend.close();
-});
-
-beforeEach(() => {
-  backend.reset('test');
-  token = backend.login(users.alice.email);
-});
+useFakeBackend();
+beforeEach(() => setToken(backend.login(users.alice.email)));
 
 async function control(method: string, path: string, body?: unknown): Promise<any> {
   const response = await fetch(`${backend.origin}/__control${path}`, {
@@ -92,7 +76,7 @@ describe('generation tasks', () => {
     const cat = await CatsService.getCatById({ catId });
     expect(cat).toMatchObject({ name: 'Nori', is_public: false });
     expect(cat.image_url).toMatch(/image\.png/);
-    token = backend.login(users.carol.email);
+    setToken(backend.login(users.carol.email));
     const market = await CatsService.listMarketCats({ name: 'nori' });
     expect(market.data.map((entry: Cat) => [entry.id, entry.in_backpack])).toEqual([[catId, false]]);
   });
@@ -188,13 +172,13 @@ describe('control API', () => {
       release: { version: '0.9.0', download_url: 'https://purrbox.app/get' },
     });
     const { access_token } = await control('POST', '/login', { email: 'dora@purrbox.test' });
-    token = access_token;
+    setToken(access_token);
     expect(await CatsService.listMyCats()).toMatchObject({ count: 1, data: [{ id: seeded.cats[0], name: 'Dumpling' }] });
     expect(await SupportService.getAppVersion()).toEqual({ version: '0.9.0', download_url: 'https://purrbox.app/get' });
     expect(await control('POST', '/revoke', { token })).toEqual({ revoked: 1 });
     expect(await failure(UsersService.readUserMe())).toMatchObject({ status: 403 });
     await control('POST', '/reset', { seed: 'empty' });
-    token = '';
+    setToken('');
     expect((await CatsService.listDefaultCats()).count).toBe(2);
     expect((await control('GET', '/state')).users).toEqual([]);
   });
@@ -218,7 +202,7 @@ describe('control API', () => {
 
   it('finds accounts by their current address after changes and deletions', async () => {
     await UsersService.updateUserMe({ requestBody: { email: 'Alice.New@purrbox.test' } });
-    token = backend.login(users.admin.email);
+    setToken(backend.login(users.admin.email));
     await UsersService.updateUser({ userId: users.bob.id, requestBody: { email: 'bob2@purrbox.test' } });
     await UsersService.deleteUser({ userId: users.carol.id });
     // [address, whose account it now is]

@@ -1,8 +1,7 @@
 // Every operation of the client against the fake back end, through the browser transport (jsdom XHR,
 // so CORS is in play as in the app).
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import {
-  ApiConfig,
   ApiError,
   CatsService,
   CreditsService,
@@ -16,33 +15,16 @@ import {
   type User,
 } from '@/core/api';
 import { routes } from '../routes';
-import { FIXTURES, startFakeBackend, type FakeBackend } from '../server';
+import { FIXTURES } from '../server';
+import { backend, setToken, token, useFakeBackend } from './fakeBackend';
 
 const { users, cats } = FIXTURES;
 type Who = keyof typeof users;
 
-let backend: FakeBackend;
-let token = '';
-
-beforeAll(async () => {
-  backend = await startFakeBackend({ seed: 'test' });
-  ApiConfig.BASE = backend.origin;
-  ApiConfig.TOKEN = () => token;
-});
-
-afterAll(async () => {
-  ApiConfig.BASE = '';
-  ApiConfig.TOKEN = undefined;
-  await backend.close();
-});
-
-beforeEach(() => {
-  backend.reset('test');
-  token = '';
-});
+useFakeBackend();
 
 const login = (who: Who) => {
-  token = backend.login(users[who].email);
+  setToken(backend.login(users[who].email));
 };
 const world = () => backend.world;
 const user = (who: Who) => world().users.get(users[who].id)!;

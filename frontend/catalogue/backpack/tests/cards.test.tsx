@@ -3,37 +3,20 @@
 
 import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, render, screen, within } from '@testing-library/react';
-import type { Cat, CatTask } from '@/core/api';
+import type { CatTask } from '@/core/api';
 import { BackpackCard, type BackpackCardProps } from '../BackpackCard';
 import { MarketCard, type MarketCardProps } from '../../market/MarketCard';
 import { clampProgress, taskLine } from '../cardModel';
+import { catRecord, taskRecord } from '../../tests/records';
 
 afterEach(cleanup);
 
 const none = () => undefined;
-const cat = (over: Partial<Cat> = {}): Cat => ({
-  id: 'c1',
-  name: 'Biscuit',
-  is_public: false,
-  image_url: null,
-  gif_url: null,
-  image_cute_url: null,
-  gif_cute_url: null,
-  gif_sleep_url: null,
-  ...over,
-});
+const cat = catRecord;
 const still = { image_url: '/s.png' };
 const walk = { image_url: '/s.png', gif_url: '/w.gif' };
 const cute = { ...walk, image_cute_url: '/c.png', gif_cute_url: '/c.gif' };
-const task = (status: CatTask['status'], over: Partial<CatTask> = {}): CatTask => ({
-  id: 't1',
-  cat_id: 'c1',
-  status,
-  progress: 50,
-  message: null,
-  error: null,
-  ...over,
-});
+const task = (status: CatTask['status'], over: Partial<CatTask> = {}): CatTask => taskRecord({ status, progress: 50, ...over });
 
 interface Seen {
   box?: string | null;

@@ -3,9 +3,9 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { CatTask } from '@/core/api';
 import { createCatTaskStore } from '../taskStore';
+import { taskRecord } from '../../tests/records';
 
-const task = (id: string, cat_id: string, progress: number): CatTask =>
-  ({ id, cat_id, status: 'running', progress, message: null, error: null }) as CatTask;
+const task = (id: string, cat_id: string, progress: number): CatTask => taskRecord({ id, cat_id, progress });
 
 describe('the cards’ task store', () => {
   it('wakes only the cards whose task is another one, and none after they left', () => {

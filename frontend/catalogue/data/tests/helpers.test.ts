@@ -15,23 +15,14 @@ import {
   taskPollInterval,
   withTaskAtHead,
 } from '../tasks';
+import { catRecord, taskRecord } from '../../tests/records';
 
-const cat = (id: string, more: Partial<Cat> = {}): Cat => ({
-  id,
-  name: id,
-  is_public: false,
-  image_url: null,
-  gif_url: null,
-  image_cute_url: null,
-  gif_cute_url: null,
-  gif_sleep_url: null,
-  ...more,
-});
+const cat = (id: string, more: Partial<Cat> = {}): Cat => catRecord({ id, name: id, ...more });
 const cats = (n: number, from = 0) => Array.from({ length: n }, (_, i) => cat(`c${from + i}`));
 const page = (n: number, count?: number, from = 0): PagedList<Cat> =>
   (count === undefined ? { data: cats(n, from) } : { data: cats(n, from), count }) as PagedList<Cat>;
 const task = (id: string, cat_id: string | null, status: string): CatTask =>
-  ({ id, cat_id, status, progress: 0, message: null, error: null }) as CatTask;
+  taskRecord({ id, cat_id, status: status as CatTask['status'] });
 const ids = (list: readonly { id: string }[]) => list.map((c) => c.id);
 
 describe('paging', () => {

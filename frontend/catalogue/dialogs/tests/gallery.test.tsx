@@ -5,20 +5,11 @@ import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import type { Cat } from '@/core/api';
 import { CatGalleryDialog } from '../CatGalleryDialog';
 import { clampIndex, galleryPictures, stepIndex } from '../galleryPictures';
+import { catRecord } from '../../tests/records';
 
 afterEach(cleanup);
 
-const cat = (over: Partial<Cat> = {}): Cat => ({
-  id: 'c1',
-  name: 'Cocoa',
-  is_public: false,
-  image_url: null,
-  gif_url: null,
-  image_cute_url: null,
-  gif_cute_url: null,
-  gif_sleep_url: null,
-  ...over,
-});
+const cat = (over: Partial<Cat> = {}): Cat => catRecord({ name: 'Cocoa', ...over });
 const all = { image_url: '/s.png', gif_url: '/w.gif', image_cute_url: '/c.png', gif_cute_url: '/c.gif' };
 
 describe('galleryPictures', () => {
