@@ -1,7 +1,7 @@
 // Route module of "/" (the desktop cat page in window "main"), loaded as a chunk of its own.
 
 import { useEffect } from 'react';
-import { followSecondStart, initTray } from './tray';
+import { followSecondStart, initTray } from '@/core/desktop';
 import { DesktopCatPage } from './cat-page/DesktopCatPage';
 
 function DesktopCatRoute() {

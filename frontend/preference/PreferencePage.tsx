@@ -6,7 +6,7 @@ import { Cursor, Loading } from '@/kit';
 import { bindTranslate } from '@/core/i18n';
 import { useAccountSession } from '@/core/session';
 import { showErrorToast } from '@/core/toast';
-import { usePetSettings } from '@/pet/usePetSettings';
+import { usePetSettings } from '@/core/desktop';
 import { PrefSection } from './frame';
 import { defaultSection, sections, type SectionId } from './sections';
 import { Sidebar } from './Sidebar';

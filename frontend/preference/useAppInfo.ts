@@ -1,7 +1,7 @@
 // The application's name and version as the shell reports them, read once when the page mounts.
 
 import { useEffect, useState } from 'react';
-import { readAppName, readAppVersion } from '@/pet/petWindow';
+import { readAppName, readAppVersion } from '@/core/desktop';
 
 export interface AppInfo {
   name: string;

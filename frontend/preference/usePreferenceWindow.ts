@@ -5,7 +5,7 @@
 import { useEffect } from 'react';
 import { translate } from '@/core/i18n';
 import { useDocumentLanguage } from '@/core/i18n/useDocumentLanguage';
-import { initTray } from '@/pet/tray';
+import { initTray } from '@/core/desktop';
 
 export function usePreferenceWindow(language: string): void {
   useDocumentLanguage(language);

@@ -2,8 +2,8 @@
 // the server's record of it.
 
 import type { Cat } from '@/core/api';
-import type { PetSettings, PetSettingsPatch } from '@/pet/settings';
-import { walkGifForCat } from '@/pet/catPictures';
+import type { PetSettings, PetSettingsPatch } from '@/core/desktop';
+import { walkGifForCat } from '@/core/desktop';
 
 export const MISSING_WALK_GIF = 'missing walk gif';
 

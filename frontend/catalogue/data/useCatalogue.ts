@@ -35,7 +35,7 @@ import {
 import { translate, type TextKey } from '@/core/i18n';
 import { readStoredToken, subscribeAccessToken } from '@/core/session';
 import { showErrorToast, showSuccessToast } from '@/core/toast';
-import type { PetSettings, PetSettingsPatch } from '@/pet/settings';
+import type { PetSettings, PetSettingsPatch } from '@/core/desktop';
 import { desktopPatchFor, desktopSyncPatch, readyForDesktop } from './desktop';
 import { mergeCatLists } from './merge';
 import { createCatPager, heldKey, loadedCats } from './paging';

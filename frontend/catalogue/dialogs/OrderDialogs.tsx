@@ -4,7 +4,7 @@
 import type { ReactNode } from 'react';
 import { Button, Modal, Radio } from '@/kit';
 import { translate, type TextKey } from '@/core/i18n';
-import { cuteStyleOptions, type CuteStyle } from '@/pet/catPictures';
+import { cuteStyleOptions, type CuteStyle } from '@/core/desktop';
 import { SpendText } from './SpendText';
 
 interface OrderFooterProps {

@@ -2,7 +2,7 @@
 
 import { useCallback, useMemo, useState } from 'react';
 import type { Cat } from '@/core/api';
-import type { CuteStyle } from '@/pet/catPictures';
+import type { CuteStyle } from '@/core/desktop';
 
 export interface RenameTarget {
   cat: Cat;

@@ -2,7 +2,7 @@
 
 import { Button, Modal, Radio } from '@/kit';
 import { translate, type TextKey } from '@/core/i18n';
-import { cuteStyleOptions } from '../catPictures';
+import { cuteStyleOptions } from '@/core/desktop';
 
 export interface CuteUnlockDialogProps {
   open: boolean;

@@ -13,9 +13,9 @@ import {
 } from '@/core/api';
 import { useDocumentLanguage } from '@/core/i18n/useDocumentLanguage';
 import { useAccountSession } from '@/core/session';
-import { usePetSettings } from '../usePetSettings';
-import { isBuiltInCat, localCatGif } from '../catPictures';
-import type { CatAction } from '../tray';
+import { usePetSettings } from '@/core/desktop';
+import { isBuiltInCat, localCatGif } from '@/core/desktop';
+import type { CatAction } from '@/core/desktop';
 import {
   eatDuration,
   greetDuration,

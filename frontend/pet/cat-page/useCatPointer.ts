@@ -3,9 +3,9 @@
 
 import { useCallback, useRef, type MouseEvent, type PointerEvent } from 'react';
 import { PhysicalPosition, Window, isInShell } from '@/shell';
-import { currentWindowLabel, getPetWindowPosition, keepPetInScreen } from '../petWindow';
-import { popupCatMenu, type CatAction } from '../tray';
-import type { PetPosition, PetSettings, PetSettingsPatch } from '../settings';
+import { currentWindowLabel, getPetWindowPosition, keepPetInScreen } from '@/core/desktop';
+import { popupCatMenu, type CatAction } from '@/core/desktop';
+import type { PetPosition, PetSettings, PetSettingsPatch } from '@/core/desktop';
 
 /** Page pixels the pointer must travel before a press becomes a drag. */
 export const dragThreshold = 6;

@@ -5,7 +5,7 @@ import { useQueryClient } from '@tanstack/react-query';
 import { ApiError, CatsService, refresh, refreshPlans, showApiError, type CreditsSummary } from '@/core/api';
 import { translate } from '@/core/i18n';
 import { showErrorToast, showSuccessToast } from '@/core/toast';
-import { openPreferenceWindow } from '../petWindow';
+import { openPreferenceWindow } from '@/core/desktop';
 import type { PendingAction } from './catStates';
 
 /** What the dialog shows while the credits summary has not arrived. */

@@ -4,7 +4,7 @@
 
 import { useEffect, useRef, useState } from 'react';
 import { Window, isInShell } from '@/shell';
-import { currentWindowLabel, setPetHoverHidden, setPetIgnoreCursor } from '../petWindow';
+import { currentWindowLabel, setPetHoverHidden, setPetIgnoreCursor } from '@/core/desktop';
 
 export const hoverCheckInterval = 50;
 

@@ -4,7 +4,7 @@
 
 import { useEffect, useRef } from 'react';
 import { isInShell, listen } from '@/shell';
-import { openFeedbackEvent } from '@/pet/petWindow';
+import { openFeedbackEvent } from '@/core/desktop';
 
 export { openFeedbackEvent };
 

@@ -1,7 +1,7 @@
 // Section "cat": the switches and lists that shape the desktop cat.
 
 import { bindTranslate } from '@/core/i18n';
-import type { PetSettings, PetSettingsPatch } from '@/pet/settings';
+import type { PetSettings, PetSettingsPatch } from '@/core/desktop';
 import { SelectRow, SwitchRow } from '../frame';
 import { hideDelayOptions, nearestOptionKey, opacityOptions, windowSizeOptions } from './options';
 

@@ -2,8 +2,8 @@
 
 import { useSyncExternalStore } from 'react';
 import { bindTranslate } from '@/core/i18n';
-import type { PetSettings, PetSettingsPatch } from '@/pet/settings';
-import { applyTrayVisibility, isTrayHosted, subscribeTrayHosted } from '@/pet/tray';
+import type { PetSettings, PetSettingsPatch } from '@/core/desktop';
+import { applyTrayVisibility, isTrayHosted, subscribeTrayHosted } from '@/core/desktop';
 import { SelectRow, SwitchRow } from '../frame';
 
 export interface GeneralSettingsProps {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Draws the fake back end's cat pictures (frontend/test-server/pictures/) in the style of the
-# built-in walk (frontend/pet/tools/draw-cat-walk.sh): one set per look, each a still picture, an
+# built-in walk (frontend/assets/draw-cat-walk.sh): one set per look, each a still picture, an
 # 8-frame walk, a cute picture and animation and a sleep animation, 320 x 320, transparent.
 # Needs ImageMagick's convert. Run once after changing a look; the results are kept in the repository.
 set -euo pipefail

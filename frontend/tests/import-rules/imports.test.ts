@@ -19,7 +19,7 @@ describe('import rules', () => {
   it('a kit piece that imports a feature is named with its import and the rule', () => {
     const wrong = readFileSync(path.join(here, 'fixture/WrongKitPiece.tsx'), 'utf8');
     expect(checkImports([{ path: 'kit/button/WrongKitPiece.tsx', text: wrong }])).toEqual([
-      { file: 'kit/button/WrongKitPiece.tsx', specifier: '@/pet/usePetSettings', rule: 'kit imports only kit' },
+      { file: 'kit/button/WrongKitPiece.tsx', specifier: '@/pet/cat-page/DesktopCatPage', rule: 'kit imports only kit' },
     ]);
   });
 

@@ -10,7 +10,7 @@ import { createAppQueryClient } from '@/core/queryClient';
 import { NoticeCenter } from '@/core/toast';
 import { createStandinPage, createStandinShell, type StandinShell } from '@/shell/standin';
 import type { ShellGlobal } from '@/shell/core';
-import type { PetSettings } from '@/pet/settings';
+import type { PetSettings } from '@/core/desktop/settings';
 import { startFakeBackend, type FakeBackend, type LogEntry } from '@/test-server/server';
 import { useCatalogue, type Catalogue } from '../useCatalogue';
 
@@ -60,7 +60,7 @@ async function loadPetModules(global: ShellGlobal) {
   const win = window as unknown as { __PURRBOX_SHELL__?: ShellGlobal };
   win.__PURRBOX_SHELL__ = global;
   try {
-    const [settings, hook] = await Promise.all([import('@/pet/settings'), import('@/pet/usePetSettings')]);
+    const [settings, hook] = await Promise.all([import('@/core/desktop/settings'), import('@/core/desktop/usePetSettings')]);
     return { ...settings, ...hook };
   } finally {
     delete win.__PURRBOX_SHELL__;

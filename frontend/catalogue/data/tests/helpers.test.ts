@@ -3,7 +3,7 @@
 
 import { describe, expect, it, vi } from 'vitest';
 import { nextCatPage, orderedTask, readCatPage, readTaskList, type Cat, type CatTask, type PagedList } from '@/core/api';
-import { defaultCatGifUrl } from '@/pet/catPictures';
+import { defaultCatGifUrl } from '@/core/desktop/catPictures';
 import { desktopPatchFor, desktopSyncPatch, readyForDesktop } from '../desktop';
 import { mergeCatLists } from '../merge';
 import { createCatPager, loadedCats } from '../paging';

@@ -58,10 +58,10 @@ export async function mountCatPage(options: MountOptions = {}): Promise<MountedC
     value: options.devicePixelRatio ?? 1,
   });
   let page: typeof import('../DesktopCatPage');
-  let defaults: typeof import('../../defaults');
+  let defaults: typeof import('@/core/desktop');
   try {
     page = await import('../DesktopCatPage');
-    defaults = await import('../../defaults');
+    defaults = await import('@/core/desktop');
   } finally {
     delete win.__PURRBOX_SHELL__;
   }

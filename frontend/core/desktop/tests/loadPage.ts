@@ -10,15 +10,16 @@ export async function loadPetPage(shell?: ShellGlobal) {
   if (shell) win.__PURRBOX_SHELL__ = shell;
   else delete win.__PURRBOX_SHELL__;
   try {
-    const [settings, petWindow, tray, lock, pictures, hook] = await Promise.all([
+    const [settings, petWindow, menus, trayIcon, lock, pictures, hook] = await Promise.all([
       import('../settings'),
       import('../petWindow'),
-      import('../tray'),
+      import('../menus'),
+      import('../trayIcon'),
       import('../settingsLock'),
       import('../catPictures'),
       import('../usePetSettings'),
     ]);
-    return { ...settings, ...petWindow, ...tray, ...lock, ...pictures, ...hook };
+    return { ...settings, ...petWindow, ...menus, ...trayIcon, ...lock, ...pictures, ...hook };
   } finally {
     delete win.__PURRBOX_SHELL__;
   }

@@ -1,7 +1,7 @@
 // The built cat page in window "main" over the shell stand-in: it loads and applies the stored
 // settings, sets the tray up, and follows tray choices and broadcasts from the other window.
-import { test, assert, waitFor } from '../../../tests/e2e/harness.mjs';
-import { BLANK_PATH } from '../../../tests/e2e/static-server.mjs';
+import { test, assert, waitFor } from '../../../../tests/e2e/harness.mjs';
+import { BLANK_PATH } from '../../../../tests/e2e/static-server.mjs';
 
 const call = (page, cmd, args) =>
   page.evaluate(([c, a]) => window.__PURRBOX_SHELL__.invoke(c, a), [cmd, args]);

@@ -17,7 +17,7 @@ import {
   mainWindowLabel,
   placePetWindowDefault,
 } from './petWindow';
-import { applyTrayVisibility } from './tray';
+import { applyTrayVisibility } from './trayIcon';
 
 export interface PetSettingsHook {
   settings: PetSettings;

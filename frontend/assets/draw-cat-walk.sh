@@ -3,7 +3,7 @@
 # orange cat walking on the spot, 8 frames, 640 x 640, transparent background.
 # Needs ImageMagick's convert. Run from anywhere; writes next to the assets.
 set -eu
-out="$(dirname "$0")/../../assets/cat-walk.gif"
+out="$(dirname "$0")/cat-walk.gif"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 
