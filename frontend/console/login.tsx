@@ -1,5 +1,6 @@
-import { useRef, useState, type FormEvent } from 'react';
+import { useState, type FormEvent } from 'react';
 import { AuthCard, FieldError, FieldLabel, PasswordField, TextLink } from '@/core/components';
+import { useSingleFlight } from '@/core/forms';
 import { useAccountSession } from '@/core/session';
 import { Button } from '@/kit/button/Button';
 import { Input } from '@/kit/input/Input';
@@ -12,22 +13,19 @@ export function LoginPage() {
   const [errors, setErrors] = useState<LoginErrors>({});
   // The mutation's pending flag shows only after a draw: a second submit in the same tick
   // (double click, repeated Enter) must already find the login taken.
-  const inFlight = useRef(false);
+  const login = useSingleFlight();
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
-    if (inFlight.current || loginMutation.isPending) return;
+    if (login.isRunning() || loginMutation.isPending) return;
     const found = checkLogin(email, password);
     setErrors(found);
     if (found.email || found.password) return;
-    inFlight.current = true;
-    try {
-      await loginMutation.mutateAsync({ username: email.trim(), password });
-    } catch {
-      // the session hook has shown the server's text
-    } finally {
-      inFlight.current = false;
-    }
+    await login.run(true, () =>
+      loginMutation.mutateAsync({ username: email.trim(), password }).catch(() => {
+        // the session hook has shown the server's text
+      }),
+    );
   };
 
   return (

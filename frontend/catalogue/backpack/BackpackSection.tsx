@@ -8,7 +8,7 @@ import { translate } from '@/core/i18n';
 import { showErrorToast } from '@/core/toast';
 import type { Catalogue } from '../data';
 import type { CatDialogs } from '../dialogs/useCatDialogs';
-import { useSingleFlight } from '../dialogs/useSingleFlight';
+import { useSingleFlight } from '@/core/forms';
 import { BackpackCard, type BackpackCardProps } from './BackpackCard';
 import { CatListView } from './CatListView';
 import { useCatTask, useCatTaskStore, type CatTaskStore } from './taskStore';
@@ -29,15 +29,16 @@ export interface BackpackSectionProps {
 
 export function BackpackSection({ lang, catalogue, dialogs, desktopCatId, onLoginRequired }: BackpackSectionProps) {
   const { loggedIn, backpack, latestTaskByCat, setDesktopCatMutation, animateCatMutation } = catalogue;
-  const setDesktop = useSingleFlight((cat: Cat) => setDesktopCatMutation.mutateAsync(cat).catch(() => undefined));
+  const setDesktop = useSingleFlight();
   const { openDesktopGif } = dialogs;
   const run = setDesktop.run;
+  const { mutateAsync: putOnDesktop } = setDesktopCatMutation;
   const onDesktopClick = useCallback(
     (cat: Cat) => {
       if (!cat.is_public && !cat.gif_url) openDesktopGif(cat);
-      else run(cat);
+      else void run(true, () => putOnDesktop(cat).catch(() => undefined));
     },
-    [openDesktopGif, run],
+    [openDesktopGif, run, putOnDesktop],
   );
 
   const tasks = useCatTaskStore(latestTaskByCat);

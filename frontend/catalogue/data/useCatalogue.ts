@@ -32,6 +32,7 @@ import {
   type CreditsSummary,
   type PagedList,
 } from '@/core/api';
+import { useSingleFlight } from '@/core/forms';
 import { translate, type TextKey } from '@/core/i18n';
 import { readStoredToken, subscribeAccessToken } from '@/core/session';
 import { showErrorToast, showSuccessToast } from '@/core/toast';
@@ -114,26 +115,22 @@ function useLatest<T>(value: T) {
   return ref;
 }
 
-/** One next-page request at a time: the library's fetching state plus the page's own flag. */
+/** One next-page request at a time: the library's fetching state plus the page's own flight. */
 function useLoadMore(query: UseInfiniteQueryResult<InfiniteData<PagedList<Cat>, unknown>>) {
-  const [inFlight, setInFlight] = useState(false);
-  const flag = useRef(false);
+  const { pending, isRunning, run } = useSingleFlight();
   const latest = useLatest(query);
   const loadMore = useCallback(async (): Promise<PageOutcome> => {
     const q = latest.current;
-    if (!q.hasNextPage || q.isFetchingNextPage || flag.current) return 'skipped';
-    flag.current = true;
-    setInFlight(true);
-    try {
+    if (!q.hasNextPage || q.isFetchingNextPage || isRunning()) return 'skipped';
+    let outcome: PageOutcome = 'failed';
+    await run(true, async () => {
       // Never cancels a running refresh of the list: the call then joins it.
       const result = await q.fetchNextPage({ cancelRefetch: false });
-      return result.isError ? 'failed' : 'loaded';
-    } finally {
-      flag.current = false;
-      setInFlight(false);
-    }
-  }, [latest]);
-  return { loadMore, loadingMore: inFlight || query.isFetchingNextPage };
+      outcome = result.isError ? 'failed' : 'loaded';
+    });
+    return outcome;
+  }, [latest, isRunning, run]);
+  return { loadMore, loadingMore: pending !== null || query.isFetchingNextPage };
 }
 
 export function useCatalogue(options: CatalogueOptions) {

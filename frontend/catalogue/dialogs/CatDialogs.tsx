@@ -10,7 +10,7 @@ import { DesktopGifDialog, UnlockCuteDialog } from './OrderDialogs';
 import { PurchaseConfirmDialog } from './PurchaseConfirmDialog';
 import { RenameCatDialog } from './RenameCatDialog';
 import type { CatDialogs as Targets } from './useCatDialogs';
-import { useSingleFlight } from './useSingleFlight';
+import { useSingleFlight } from '@/core/forms';
 
 export interface CatDialogsProps {
   lang: string;
@@ -24,12 +24,15 @@ const swallow = () => undefined;
 export function CatDialogs({ lang, token, catalogue, dialogs }: CatDialogsProps) {
   const { renameCatMutation, purchaseCatMutation, animateCatMutation, gifCost, balance } = catalogue;
 
-  const rename = useSingleFlight((catId: string, name: string) => renameCatMutation.mutateAsync({ catId, name }).catch(swallow));
-  const purchase = useSingleFlight((catId: string) => purchaseCatMutation.mutateAsync(catId).catch(swallow));
+  const rename = useSingleFlight();
+  const purchase = useSingleFlight();
+  const order = useSingleFlight();
+  const renameCat = (catId: string, name: string) =>
+    void rename.run(true, () => renameCatMutation.mutateAsync({ catId, name }).catch(swallow));
+  const purchaseCat = (catId: string) => void purchase.run(true, () => purchaseCatMutation.mutateAsync(catId).catch(swallow));
   // The order dialogs close when the order ends, in success or failure.
-  const order = useSingleFlight((variables: AnimateVariables, close: () => void) =>
-    animateCatMutation.mutateAsync(variables).catch(swallow).finally(close),
-  );
+  const orderAnimation = (variables: AnimateVariables, close: () => void) =>
+    void order.run(true, () => animateCatMutation.mutateAsync(variables).catch(swallow).finally(close));
 
   /** A known balance below the cost: close, tell, and open the shop; nothing is sent. */
   const affordable = (close: () => void) => {
@@ -42,9 +45,9 @@ export function CatDialogs({ lang, token, catalogue, dialogs }: CatDialogsProps)
     return true;
   };
 
-  const renamePending = renameCatMutation.isPending || rename.running.current;
-  const orderPending = animateCatMutation.isPending || order.running.current;
-  const purchasePending = purchaseCatMutation.isPending || purchase.running.current;
+  const renamePending = renameCatMutation.isPending || rename.isRunning();
+  const orderPending = animateCatMutation.isPending || order.isRunning();
+  const purchasePending = purchaseCatMutation.isPending || purchase.isRunning();
   const { desktopGif, unlock } = dialogs;
 
   return (
@@ -55,7 +58,7 @@ export function CatDialogs({ lang, token, catalogue, dialogs }: CatDialogsProps)
         pending={renamePending}
         onTextChange={dialogs.setRenameText}
         onError={dialogs.setRenameError}
-        onSubmit={(name) => dialogs.rename && rename.run(dialogs.rename.cat.id, name)}
+        onSubmit={(name) => dialogs.rename && renameCat(dialogs.rename.cat.id, name)}
         onClose={dialogs.closeRename}
       />
       <DesktopGifDialog
@@ -65,8 +68,8 @@ export function CatDialogs({ lang, token, catalogue, dialogs }: CatDialogsProps)
         pending={orderPending}
         onClose={dialogs.closeDesktopGif}
         onConfirm={() => {
-          if (!desktopGif || order.running.current || !affordable(dialogs.closeDesktopGif)) return;
-          order.run({ cat: desktopGif, action: 'walk', putOnDesktop: true }, dialogs.closeDesktopGif);
+          if (!desktopGif || order.isRunning() || !affordable(dialogs.closeDesktopGif)) return;
+          orderAnimation({ cat: desktopGif, action: 'walk', putOnDesktop: true }, dialogs.closeDesktopGif);
         }}
       />
       <UnlockCuteDialog
@@ -78,8 +81,8 @@ export function CatDialogs({ lang, token, catalogue, dialogs }: CatDialogsProps)
         onStyleChange={dialogs.setUnlockStyle}
         onClose={dialogs.closeUnlock}
         onConfirm={() => {
-          if (!unlock || order.running.current || !affordable(dialogs.closeUnlock)) return;
-          order.run({ cat: unlock.cat, action: 'cute', cuteStyle: unlock.style }, dialogs.closeUnlock);
+          if (!unlock || order.isRunning() || !affordable(dialogs.closeUnlock)) return;
+          orderAnimation({ cat: unlock.cat, action: 'cute', cuteStyle: unlock.style }, dialogs.closeUnlock);
         }}
       />
       <PurchaseConfirmDialog
@@ -87,7 +90,7 @@ export function CatDialogs({ lang, token, catalogue, dialogs }: CatDialogsProps)
         cat={dialogs.purchase}
         pending={purchasePending}
         onClose={dialogs.closePurchase}
-        onConfirm={() => dialogs.purchase && purchase.run(dialogs.purchase.id)}
+        onConfirm={() => dialogs.purchase && purchaseCat(dialogs.purchase.id)}
       />
       <CatGalleryDialog
         open={dialogs.gallery !== null}

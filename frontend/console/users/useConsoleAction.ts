@@ -1,6 +1,7 @@
 import { useCallback, useRef } from 'react';
 import { useMutation } from '@tanstack/react-query';
 import { showApiError } from '@/core/api';
+import { useSingleFlight } from '@/core/forms';
 import { showErrorToast, showSuccessToast } from '@/core/toast';
 
 export interface ConsoleActionOptions<V, R> {
@@ -19,26 +20,26 @@ export interface ConsoleActionOptions<V, R> {
  */
 export function useConsoleAction<V, R>({ send, done, onSuccess, onSettled }: ConsoleActionOptions<V, R>) {
   const mutation = useMutation({ mutationFn: send });
-  const busy = useRef(false);
+  const flight = useSingleFlight();
   const latest = useRef({ done, onSuccess, onSettled });
   latest.current = { done, onSuccess, onSettled };
+  const { isRunning, run: runAlone } = flight;
 
   const run = useCallback(
     async (variables: V) => {
-      if (busy.current) return;
-      busy.current = true;
-      try {
-        const result = await mutation.mutateAsync(variables);
-        showSuccessToast(latest.current.done);
-        latest.current.onSuccess?.(result, variables);
-      } catch (error) {
-        showApiError(showErrorToast, error);
-      } finally {
-        busy.current = false;
-        latest.current.onSettled?.();
-      }
+      if (isRunning()) return;
+      await runAlone(true, async () => {
+        try {
+          const result = await mutation.mutateAsync(variables);
+          showSuccessToast(latest.current.done);
+          latest.current.onSuccess?.(result, variables);
+        } catch (error) {
+          showApiError(showErrorToast, error);
+        }
+      });
+      latest.current.onSettled?.();
     },
-    [mutation.mutateAsync],
+    [mutation.mutateAsync, isRunning, runAlone],
   );
 
   return { run, pending: mutation.isPending };
