@@ -2,12 +2,12 @@
 
 import { useEffect } from 'react';
 import { followSecondStart, initTray } from '@/core/desktop';
+import { setWindowBody } from '@/core/routes/windowClass';
 import { DesktopCatPage } from './cat-page/DesktopCatPage';
 
 function DesktopCatRoute() {
   useEffect(() => {
-    document.body.classList.add('pet-window');
-    document.body.classList.remove('preference-window');
+    setWindowBody('pet');
     // Not awaited: a failed set-up has logged itself, and the next page start tries again.
     void initTray();
     let stop: (() => void) | undefined;

@@ -6,14 +6,13 @@ import { useEffect } from 'react';
 import { translate } from '@/core/i18n';
 import { useDocumentLanguage } from '@/core/i18n/useDocumentLanguage';
 import { initTray } from '@/core/desktop';
+import { setWindowBody } from '@/core/routes/windowClass';
 
 export function usePreferenceWindow(language: string): void {
   useDocumentLanguage(language);
   useEffect(() => {
-    const body = document.body.classList;
     const root = document.documentElement.classList;
-    body.add('preference-window');
-    body.remove('pet-window');
+    const unmark = setWindowBody('preference');
     // This window is always drawn light, whatever theme the rest of the app keeps.
     const hadDark = root.contains('dark');
     root.remove('dark');
@@ -22,7 +21,7 @@ export function usePreferenceWindow(language: string): void {
     initTray().catch(() => {});
     document.title = translate(language, 'prefTitle');
     return () => {
-      body.remove('preference-window');
+      unmark();
       root.remove('light');
       if (hadDark) root.add('dark');
     };

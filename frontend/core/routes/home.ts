@@ -1,4 +1,5 @@
 import { currentLabel, isInShell } from '@/shell/core';
+import { bodyWindowKind } from './windowClass';
 
 export type HomePath = '/' | '/preference';
 
@@ -14,9 +15,8 @@ const loadPath = typeof location === 'undefined' ? '/' : location.pathname;
 export function windowHomePath(): HomePath {
   if (isInShell()) return currentLabel() === 'preference' ? '/preference' : '/';
   if (typeof document !== 'undefined') {
-    const body = document.body.classList;
-    if (body.contains('preference-window')) return '/preference';
-    if (body.contains('pet-window')) return '/';
+    const kind = bodyWindowKind();
+    if (kind) return kind === 'preference' ? '/preference' : '/';
   }
   return loadPath.startsWith('/preference') ? '/preference' : '/';
 }

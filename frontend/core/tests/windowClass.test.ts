@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { markWindowBody } from '@/core/routes/windowClass';
+import { bodyWindowKind, markWindowBody, setWindowBody } from '@/core/routes/windowClass';
 
 type ShellWindow = { __PURRBOX_SHELL__?: { label: string } };
 const body = () => [...document.body.classList].sort();
@@ -50,5 +50,18 @@ describe('the window class on the body', () => {
     (window as ShellWindow).__PURRBOX_SHELL__ = { label: 'preference' };
     await markWindowBody(() => true);
     expect(body()).toEqual(['preference-window']);
+  });
+
+  it.each([
+    ['pet', 'pet-window'],
+    ['preference', 'preference-window'],
+  ] as const)('a window marks itself %s over the other class, and its undo takes only its own off', (kind, cls) => {
+    document.body.className = 'pet-window preference-window other';
+    const unmark = setWindowBody(kind);
+    expect(body()).toEqual([cls, 'other'].sort());
+    expect(bodyWindowKind()).toBe(kind);
+    unmark();
+    expect(body()).toEqual(['other']);
+    expect(bodyWindowKind()).toBe(null);
   });
 });
