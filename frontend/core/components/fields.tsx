@@ -1,5 +1,5 @@
 import { useState, type ReactNode } from 'react';
-import { Link } from '@tanstack/react-router';
+import { Link, type LinkProps } from '@tanstack/react-router';
 import { Button } from '@/kit/button/Button';
 import { Input } from '@/kit/input/Input';
 
@@ -14,7 +14,7 @@ export function FieldError({ message }: { message?: string | null }) {
 }
 
 /** A link inside the page (no full load) in the kit's primary colour. */
-export function TextLink({ to, children }: { to: string; children?: ReactNode }) {
+export function TextLink({ to, children }: { to: LinkProps['to']; children?: ReactNode }) {
   return (
     <Link to={to} style={{ color: 'var(--animal-primary-color)', fontWeight: 700, textDecoration: 'underline', textUnderlineOffset: 3 }}>
       {children}
