@@ -19,6 +19,7 @@ struct AppContext;
 
 namespace purrbox::shell {
 
+class DesktopParts;
 using Json = nlohmann::json;
 
 // A page callback made by the page's transformCallback(); native code pushes data to it. A channel
@@ -80,6 +81,9 @@ class AppHandle {
   virtual std::vector<Monitor> available_monitors() = 0;
   virtual std::optional<Monitor> primary_monitor() = 0;
   virtual Result<PhysicalPosition> cursor_position() = 0;
+
+  // The backend's popup menus, tray icons and accelerator check (core/desktop.h).
+  virtual DesktopParts& desktop() = 0;
 
   // Events to page listeners (as plugin:event|emit and emit_to do).
   virtual void emit(const std::string& event, const Json& payload) = 0;

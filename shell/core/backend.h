@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/assets/asset_serving.h"
+#include "desktop.h"
 #include "plugin.h"
 #include "types.h"
 #include "window.h"
@@ -70,6 +71,11 @@ class Backend {
   virtual std::vector<Monitor> monitors() = 0;
   virtual std::optional<Monitor> primary_monitor() = 0;
   virtual Result<PhysicalPosition> cursor_position() = 0;
+  // The menus, tray icons and accelerators of this desktop (default: none).
+  virtual DesktopParts& desktop() {
+    static DesktopParts none;
+    return none;
+  }
 };
 
 }  // namespace purrbox::shell

@@ -29,11 +29,6 @@ ShellBuilder& ShellBuilder::on_window_event(WindowEventHook hook) {
   return *this;
 }
 
-ShellBuilder& ShellBuilder::without_builtin_plugins() {
-  builtins_.clear();
-  return *this;
-}
-
 ShellBuilder& ShellBuilder::builtins(std::vector<std::unique_ptr<Plugin>> plugins) {
   builtins_ = std::move(plugins);
   return *this;

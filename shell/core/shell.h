@@ -46,8 +46,6 @@ class ShellBuilder {
   // The shell's own plugins (builtin_plugins() in shell/plugins/builtin.h), registered before
   // the added ones whatever the call order.
   ShellBuilder& builtins(std::vector<std::unique_ptr<Plugin>> plugins);
-  // No built-in plugins (the default; kept for tests that say so).
-  ShellBuilder& without_builtin_plugins();
   // Registers the built-in plugins, then the added ones, and initialises them in that order.
   // Throws ShellError when one fails (or two share a name), or when the backend cannot start;
   // HandedOver (backend.h) when the program already runs and this start was handed to it.
@@ -75,6 +73,7 @@ class Shell final : public AppHandle, private BackendHost {
   std::vector<Monitor> available_monitors() override;
   std::optional<Monitor> primary_monitor() override;
   Result<PhysicalPosition> cursor_position() override;
+  DesktopParts& desktop() override { return backend_->desktop(); }
   void emit(const std::string& event, const Json& payload) override;
   void emit_to(const EventTarget& target, const std::string& event, const Json& payload) override;
   void send(const Channel& channel, const Json& payload) override;

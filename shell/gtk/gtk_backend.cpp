@@ -20,6 +20,7 @@
 #include "config/app_context.h"
 #include "shell/gtk/bridge_scripts.h"
 #include "shell/gtk/engine_env.h"
+#include "shell/gtk/gtk_desktop.h"
 #include "shell/gtk/gtk_window.h"
 #include "shell/gtk/single_instance.h"
 #include "shell/gtk/test_control.h"
@@ -235,6 +236,8 @@ class GtkBackend final : public Backend {
     return PhysicalPosition{x * s, y * s};
   }
 
+  DesktopParts& desktop() override { return *desktop_; }
+
   // The first window's page starts alone: the others load once it has drawn after its load (or
   // when shown earlier), so that they do not compete with the cat's first frame. A page that never
   // draws (a cat hidden from the start) holds them back no longer than a few seconds.
@@ -314,6 +317,7 @@ class GtkBackend final : public Backend {
   std::vector<std::unique_ptr<GtkShellWindow>> windows_;
   std::unique_ptr<TestControl> control_;
   std::unique_ptr<SingleInstance> instance_;
+  std::unique_ptr<DesktopParts> desktop_ = make_gtk_desktop();
   bool running_ = false;
   bool firstFrameDrawn_ = false;
   bool quitRequested_ = false;

@@ -1,5 +1,7 @@
 #include "shell/gtk/gtk_tray.h"
 
+#include <gdk/gdkx.h>
+#undef Status  // Xlib's macro; our own Status type is meant below
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
 #include <sys/stat.h>
@@ -101,6 +103,15 @@ void prepare_icon_dir(const std::string& dir) {
   ::mkdir(dir.c_str(), 0700);
 }
 
+// An XEmbed tray runs on the screen: someone owns its manager selection.
+bool xembed_tray_running() {
+  GdkScreen* screen = gdk_screen_get_default();
+  if (!screen || !GDK_IS_X11_SCREEN(screen)) return false;
+  Display* x = GDK_SCREEN_XDISPLAY(screen);
+  const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(gdk_x11_screen_get_screen_number(screen));
+  return XGetSelectionOwner(x, XInternAtom(x, name.c_str(), False)) != None;
+}
+
 std::string file_safe(const std::string& id) {
   std::string out;
   for (char c : id) out += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') ? c : '_';
@@ -118,7 +129,11 @@ class GtkTray final : public NativeTray {
     observer_ = menu::add_observer([this](const menu::Node& node) {
       if (state_.menu && state_.menu->reaches(&node)) queue_rebuild();
     });
+    g_signal_connect(indicator_, "connection-changed", G_CALLBACK(+[](AppIndicator*, gboolean, gpointer self) {
+      static_cast<GtkTray*>(self)->tell_if_hosted_changed();
+    }), this);
     update(state, kTrayAll);
+    toldHosted_ = hosted();
   }
 
   ~GtkTray() override {
@@ -154,9 +169,20 @@ class GtkTray final : public NativeTray {
     sync_status_icon(changes);
   }
 
+  bool hosted() const override {
+    gboolean connected = FALSE;
+    g_object_get(indicator_, "connected", &connected, nullptr);
+    if (connected) return true;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    if (statusIcon_ && gtk_status_icon_is_embedded(statusIcon_)) return true;
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    return xembed_tray_running();
+  }
+
   Json describe() const override {
     Json r;
     r["id"] = id_;
+    r["hosted"] = hosted();
     gboolean connected = FALSE;
     g_object_get(indicator_, "connected", &connected, nullptr);
     r["mode"] = statusIcon_ ? "status-icon" : (connected ? "indicator" : "pending");
@@ -204,6 +230,9 @@ class GtkTray final : public NativeTray {
     g_signal_connect(statusIcon_, "activate", G_CALLBACK(&GtkTray::on_left_click), this);
     g_signal_connect(statusIcon_, "popup-menu", G_CALLBACK(&GtkTray::on_right_click), this);
     G_GNUC_END_IGNORE_DEPRECATIONS
+    g_signal_connect(statusIcon_, "notify::embedded", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer self) {
+      static_cast<GtkTray*>(self)->tell_if_hosted_changed();
+    }), this);
     sync_status_icon(kTrayAll);
     // libayatana keeps a pointer to it until it calls unfallback.
     return GTK_STATUS_ICON(g_object_ref(statusIcon_));
@@ -220,6 +249,13 @@ class GtkTray final : public NativeTray {
   }
 
  private:
+  void tell_if_hosted_changed() {
+    const bool now = hosted();
+    if (now == toldHosted_) return;
+    toldHosted_ = now;
+    app_.emit(kTrayHostedEvent, Json{{"id", id_}, {"hosted", now}});
+  }
+
   void click_event(const char* button) {
     if (state_.handler)
       app_.send(*state_.handler, Json{{"type", "Click"}, {"id", id_}, {"button", button}, {"buttonState", "Up"}});
@@ -339,6 +375,7 @@ class GtkTray final : public NativeTray {
   bool menuSet_ = false;
   std::string iconFile_;
   std::uint64_t iconSerial_ = 0;
+  bool toldHosted_ = false;
 };
 
 GtkStatusIcon* indicator_fallback(AppIndicator* indicator) {

@@ -168,4 +168,8 @@ std::optional<Monitor> HeadlessBackend::primary_monitor() {
   return monitorList.front();
 }
 
+bool HeadlessDesktop::accelerator_valid(std::string_view accelerator) const {
+  return std::find(refusedAccelerators.begin(), refusedAccelerators.end(), accelerator) == refusedAccelerators.end();
+}
+
 }  // namespace purrbox::shell

@@ -75,6 +75,13 @@ class HeadlessWindow final : public Window {
   HeadlessBackend& backend_;
 };
 
+// No popups and no tray icons; accelerator texts are accepted unless a test refuses them.
+class HeadlessDesktop final : public DesktopParts {
+ public:
+  std::vector<std::string> refusedAccelerators;
+  bool accelerator_valid(std::string_view accelerator) const override;
+};
+
 class HeadlessBackend final : public Backend {
  public:
   HeadlessBackend();
@@ -88,6 +95,7 @@ class HeadlessBackend final : public Backend {
   std::map<std::string, std::vector<std::string>> delivered;
   // Set by quit(); run() returns it.
   std::optional<int> exitCode;
+  HeadlessDesktop desktopParts;
 
   HeadlessWindow* find(const std::string& label);
   // Runs queued tasks until none is left (or quit() was called).
@@ -103,6 +111,7 @@ class HeadlessBackend final : public Backend {
   std::vector<Monitor> monitors() override { return monitorList; }
   std::optional<Monitor> primary_monitor() override;
   Result<PhysicalPosition> cursor_position() override { return cursor; }
+  DesktopParts& desktop() override { return desktopParts; }
 
   BackendHost* host() const { return host_; }
 

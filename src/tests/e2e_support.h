@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -90,6 +91,83 @@ class XView {
 
  private:
   Display* d_;
+};
+
+// A plain X window of our own under every other: whether a click at a point reaches it is the X
+// server's own hit test, which honours the input shapes of the windows above; it also counts the
+// button presses it gets.
+class ClickTarget {
+ public:
+  ClickTarget(int x, int y, unsigned w, unsigned h) : d_(XOpenDisplay(nullptr)) {
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.event_mask = ButtonPressMask;
+    a.background_pixel = BlackPixel(d_, 0);
+    win_ = XCreateWindow(d_, DefaultRootWindow(d_), x, y, w, h, 0, CopyFromParent, InputOutput, CopyFromParent,
+                         CWOverrideRedirect | CWEventMask | CWBackPixel, &a);
+    XMapWindow(d_, win_);
+    XLowerWindow(d_, win_);
+    XSync(d_, False);
+  }
+  ClickTarget(const ClickTarget&) = delete;
+  ClickTarget& operator=(const ClickTarget&) = delete;
+  ~ClickTarget() {
+    XDestroyWindow(d_, win_);
+    XCloseDisplay(d_);
+  }
+  Display* display() const { return d_; }
+  // Whether a click at the screen point (x, y) would come here.
+  bool hit_at(int x, int y) {
+    // Kept at the bottom: the window manager restacks its own windows in its own time.
+    XLowerWindow(d_, win_);
+    XSync(d_, False);
+    int dx = 0, dy = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(d_, DefaultRootWindow(d_), DefaultRootWindow(d_), x, y, &dx, &dy, &child);
+    return child == win_;
+  }
+  // The window the X server finds at a point, and the names in it (a frame holds its client),
+  // for a failure line.
+  std::string window_at(int x, int y) {
+    int dx = 0, dy = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(d_, DefaultRootWindow(d_), DefaultRootWindow(d_), x, y, &dx, &dy, &child);
+    std::string out = "0x" + hex(child);
+    std::vector<::Window> look{child};
+    for (size_t i = 0; i < look.size() && i < 64; ++i) {
+      ::Window root = 0, parent = 0, *kids = nullptr;
+      unsigned n = 0;
+      if (look[i] && XQueryTree(d_, look[i], &root, &parent, &kids, &n) && kids) {
+        look.insert(look.end(), kids, kids + n);
+        XFree(kids);
+      }
+    }
+    for (::Window w : look) {
+      XClassHint hint{};
+      if (XGetClassHint(d_, w, &hint)) {
+        out += std::string(" ") + (hint.res_name ? hint.res_name : "") + " (0x" + hex(w) + ")";
+        if (hint.res_name) XFree(hint.res_name);
+        if (hint.res_class) XFree(hint.res_class);
+      }
+    }
+    return out;
+  }
+  int presses() {
+    XSync(d_, False);
+    XEvent e;
+    while (XCheckWindowEvent(d_, win_, ButtonPressMask, &e)) ++presses_;
+    return presses_;
+  }
+
+ private:
+  static std::string hex(::Window w) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%lx", static_cast<unsigned long>(w));
+    return buf;
+  }
+  Display* d_;
+  ::Window win_;
+  int presses_ = 0;
 };
 
 // Skipped without the test display. A config folder of its own outlives restarts of the program,

@@ -16,69 +16,6 @@
 namespace purrbox::e2e {
 namespace {
 
-// A plain window under every other: whether a click at a point reaches it is the X server's own
-// hit test, which honours the input shapes of the windows above.
-class ClickTarget {
- public:
-  ClickTarget(int x, int y, unsigned w, unsigned h) : d_(XOpenDisplay(nullptr)) {
-    XSetWindowAttributes a{};
-    a.override_redirect = True;
-    a.background_pixel = BlackPixel(d_, 0);
-    win_ = XCreateWindow(d_, DefaultRootWindow(d_), x, y, w, h, 0, CopyFromParent, InputOutput, CopyFromParent,
-                         CWOverrideRedirect | CWBackPixel, &a);
-    XMapWindow(d_, win_);
-    XLowerWindow(d_, win_);
-    XSync(d_, False);
-  }
-  ~ClickTarget() {
-    XDestroyWindow(d_, win_);
-    XCloseDisplay(d_);
-  }
-  // The window the X server finds at a point, and the names in it (a frame holds its client),
-  // for a failure line.
-  std::string window_at(int x, int y) {
-    int dx = 0, dy = 0;
-    ::Window child = 0;
-    XTranslateCoordinates(d_, DefaultRootWindow(d_), DefaultRootWindow(d_), x, y, &dx, &dy, &child);
-    std::string out = "0x" + hex(child);
-    std::vector<::Window> look{child};
-    for (size_t i = 0; i < look.size() && i < 64; ++i) {
-      ::Window root = 0, parent = 0, *kids = nullptr;
-      unsigned n = 0;
-      if (look[i] && XQueryTree(d_, look[i], &root, &parent, &kids, &n) && kids) {
-        look.insert(look.end(), kids, kids + n);
-        XFree(kids);
-      }
-    }
-    for (::Window w : look) {
-      XClassHint hint{};
-      if (XGetClassHint(d_, w, &hint)) {
-        out += std::string(" ") + (hint.res_name ? hint.res_name : "") + " (0x" + hex(w) + ")";
-        if (hint.res_name) XFree(hint.res_name);
-        if (hint.res_class) XFree(hint.res_class);
-      }
-    }
-    return out;
-  }
-  static std::string hex(::Window w) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%lx", static_cast<unsigned long>(w));
-    return buf;
-  }
-  bool hit_at(int x, int y) {
-    XLowerWindow(d_, win_);
-    XSync(d_, False);
-    int dx = 0, dy = 0;
-    ::Window child = 0;
-    XTranslateCoordinates(d_, DefaultRootWindow(d_), DefaultRootWindow(d_), x, y, &dx, &dy, &child);
-    return child == win_;
-  }
-
- private:
-  Display* d_;
-  ::Window win_;
-};
-
 // Finds an element of the preference page: a nav button by its text, a row's control by its
 // label, an option of the open list by its text, a cat card's button ("cat id|text"), a button
 // of the open dialog, or any selector.

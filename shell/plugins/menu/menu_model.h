@@ -67,8 +67,4 @@ void remove_observer(std::uint64_t token);
 // Returns whether something was delivered.
 bool deliver_choice(Node& node, AppHandle& app);
 
-// Accelerator text ("CmdOrCtrl+Shift+Q") as GTK reads it ("<Control><Shift>q"); nullopt when
-// it names no key.
-std::optional<std::string> gtk_accelerator(std::string_view accelerator);
-
 }  // namespace purrbox::shell::menu

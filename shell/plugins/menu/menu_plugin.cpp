@@ -4,7 +4,7 @@
 
 #include "config/app_context.h"
 #include "shell/plugins/image/image.h"
-#include "shell/plugins/menu/gtk_menu.h"
+#include "shell/core/desktop.h"
 
 namespace purrbox::shell {
 
@@ -27,9 +27,9 @@ std::optional<T> option(const Json& options, const char* key, const std::string&
   }
 }
 
-std::optional<std::string> checked_accelerator(const std::optional<std::string>& text) {
+std::optional<std::string> checked_accelerator(AppHandle& app, const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
-  if (!menu::gtk_accelerator(*text)) throw CommandError("invalid accelerator \"" + *text + "\"");
+  if (!app.desktop().accelerator_valid(*text)) throw CommandError("invalid accelerator \"" + *text + "\"");
   return text;
 }
 
@@ -114,7 +114,7 @@ std::shared_ptr<Node> MenuPlugin::make(const Invocation& inv) {
   node->enabled = option<bool>(options, "enabled", inv.command).value_or(true);
   if (*kind == Kind::Check) node->checked = option<bool>(options, "checked", inv.command).value_or(false);
   if (*kind == Kind::MenuItem || *kind == Kind::Check)
-    node->accelerator = checked_accelerator(option<std::string>(options, "accelerator", inv.command));
+    node->accelerator = checked_accelerator(app(), option<std::string>(options, "accelerator", inv.command));
   if (*kind == Kind::Predefined) {
     auto which = options.find("item");
     if (which == options.end()) throw CommandError("invalid args: a predefined item needs `item`");
@@ -238,7 +238,7 @@ MenuPlugin::MenuPlugin() : CommandPlugin("menu") {
       throw CommandError(std::string(menu::kind_name(node->kind)) + " items have no accelerator");
     std::optional<std::string> text;
     if (auto a = inv.args.find("accelerator"); a != inv.args.end() && !a->is_null()) text = arg<std::string>(inv, "accelerator");
-    node->accelerator = checked_accelerator(text);
+    node->accelerator = checked_accelerator(app(), text);
     node->changed();
     return nullptr;
   });
@@ -267,7 +267,7 @@ MenuPlugin::MenuPlugin() : CommandPlugin("menu") {
 
 void MenuPlugin::init(const Json& settings, AppHandle& app) {
   CommandPlugin::init(settings, app);
-  if (!popups_) popups_ = menu::make_gtk_popups(app);
+  if (!popups_) popups_ = app.desktop().menu_popups(app);
 }
 
 }  // namespace purrbox::shell

@@ -6,20 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "shell/core/desktop.h"
 #include "shell/core/plugin.h"
 #include "shell/plugins/menu/menu_model.h"
 
 namespace purrbox::shell {
-
-// Shows menus on screen. The GTK one is used when a display is open; tests put in their own.
-class MenuPopups {
- public:
-  virtual ~MenuPopups() = default;
-  // Shows `menu` over `window`, at `at` (inside the window; nullopt: at the pointer). `done` runs
-  // once, after the menu closed and after the chosen item, if any, was delivered.
-  virtual void popup(std::shared_ptr<menu::Node> menu, Window& window, std::optional<Position> at,
-                     std::function<void(Status)> done) = 0;
-};
 
 class MenuPlugin final : public CommandPlugin {
  public:

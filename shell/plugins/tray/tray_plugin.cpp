@@ -1,9 +1,7 @@
 #include "shell/plugins/tray/tray_plugin.h"
 
-#include "shell/plugins/menu/gtk_menu.h"
+#include "shell/core/desktop.h"
 #include "shell/plugins/menu/menu_plugin.h"
-#include "shell/plugins/tray/gtk_tray.h"
-#include "shell/plugins/tray/tray_test_ops.h"
 
 namespace purrbox::shell {
 namespace {
@@ -142,16 +140,17 @@ TrayPlugin::TrayPlugin() : CommandPlugin("tray") {
 }
 
 TrayPlugin::~TrayPlugin() {
-  if (testOps_) unregister_tray_test_ops();
+  if (desktop_) desktop_->tray_plugin_gone();
 }
 
 void TrayPlugin::init(const Json& settings, AppHandle& app) {
   CommandPlugin::init(settings, app);
-  if (!factory_ && menu::gtk_available()) {
-    factory_ = [](const TrayState& state, AppHandle& a) { return make_gtk_tray(state, a); };
-    register_tray_test_ops(*this, app);
-    testOps_ = true;
-  }
+  if (factory_) return;
+  DesktopParts& desktop = app.desktop();
+  factory_ = desktop.tray_icons();
+  if (!factory_) return;
+  desktop_ = &desktop;
+  desktop.tray_plugin_ready(*this, app);
 }
 
 void TrayPlugin::on_exit() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "shell/core/desktop.h"
 #include "shell/core/plugin.h"
 #include "shell/plugins/image/image.h"
 #include "shell/plugins/menu/menu_model.h"
@@ -45,7 +46,7 @@ enum TrayChange : unsigned {
 // hears it when it first gets the icon, and every page when it changes.
 inline constexpr const char* kTrayHostedEvent = "purrbox-tray-hosted";
 
-// The icon on screen. The GTK one is made when a display is open; tests put in their own.
+// The icon on screen, made by the backend's DesktopParts; tests put in their own.
 class NativeTray {
  public:
   virtual ~NativeTray() = default;
@@ -57,7 +58,6 @@ class NativeTray {
   // Chooses the menu item `itemId` as a click on it does; an error text when it cannot.
   virtual Status activate(std::string_view itemId) = 0;
 };
-using NativeTrayFactory = std::function<std::unique_ptr<NativeTray>(const TrayState&, AppHandle&)>;
 
 class TrayIcon {
  public:
@@ -89,7 +89,7 @@ class TrayPlugin final : public CommandPlugin {
   std::map<std::string, std::shared_ptr<TrayIcon>, std::less<>> icons_;
   NativeTrayFactory factory_;
   std::uint64_t serial_ = 0;
-  bool testOps_ = false;
+  DesktopParts* desktop_ = nullptr;  // the parts drawing this plugin's icons
 };
 
 }  // namespace purrbox::shell

@@ -51,6 +51,7 @@ class MenuShellTest : public ::testing::Test {
     builtins.push_back(std::make_unique<MenuPlugin>());
     for (auto& p : extra_plugins()) builtins.push_back(std::move(p));
     auto backend = std::make_unique<HeadlessBackend>();
+    backend->desktopParts.refusedAccelerators = {"Ctrl+Nope"};  // as a desktop that knows no such key
     backend_ = backend.get();
     shell_ = ShellBuilder().builtins(std::move(builtins)).build(build_context(AssetManifest{}), std::move(backend));
     auto popups = std::make_unique<PickingPopups>(*shell_);

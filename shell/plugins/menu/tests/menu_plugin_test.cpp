@@ -197,23 +197,5 @@ TEST_F(MenuPluginTest, ClosedAndReloadedPagesLoseTheirItems) {
   EXPECT_TRUE(delivered().empty());
 }
 
-TEST(MenuAccelerator, TextsAsGtkReadsThem) {
-  struct Case {
-    const char* in;
-    std::optional<std::string> out;
-  };
-  const Case cases[] = {{"CmdOrCtrl+Q", "<Control>q"},
-                        {"Shift+Alt+F4", "<Shift><Alt>F4"},
-                        {"Super+Space", "<Super>space"},
-                        {"Ctrl++", "<Control>plus"},
-                        {"Control+KeyA", "<Control>a"},
-                        {"ArrowUp", "Up"},
-                        {"Ctrl+", std::nullopt},
-                        {"Hyper+A", std::nullopt},
-                        {"Ctrl+F99", std::nullopt},
-                        {"", std::nullopt}};
-  for (const Case& c : cases) EXPECT_EQ(menu::gtk_accelerator(c.in), c.out) << c.in;
-}
-
 }  // namespace
 }  // namespace purrbox::shell::testing

@@ -34,65 +34,23 @@ std::string wm_state(unsigned long xid) { return output_of("xprop -id " + std::t
 
 void xdotool(const std::string& args) { ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args; }
 
-// A plain X window of our own that counts the button presses it gets.
-class ClickTarget {
- public:
-  ClickTarget(int x, int y, unsigned w, unsigned h) : d_(XOpenDisplay(nullptr)) {
-    XSetWindowAttributes a{};
-    a.override_redirect = True;
-    a.event_mask = ButtonPressMask;
-    a.background_pixel = BlackPixel(d_, 0);
-    win_ = XCreateWindow(d_, DefaultRootWindow(d_), x, y, w, h, 0, CopyFromParent, InputOutput, CopyFromParent,
-                         CWOverrideRedirect | CWEventMask | CWBackPixel, &a);
-    XMapWindow(d_, win_);
-    // Under every other window, the cat's included.
-    XLowerWindow(d_, win_);
-    XSync(d_, False);
+// Input rectangles of a window and of its top-level ancestor, for the failure message.
+std::string input_shapes(Display* d, unsigned long xid) {
+  auto count = [&](::Window w) {
+    int n = -1, order = 0;
+    XRectangle* r = XShapeGetRectangles(d, w, ShapeInput, &n, &order);
+    if (r) XFree(r);
+    return n;
+  };
+  ::Window root = 0, parent = xid, top = xid, *kids = nullptr;
+  unsigned nk = 0;
+  while (parent != DefaultRootWindow(d)) {
+    top = parent;
+    if (!XQueryTree(d, top, &root, &parent, &kids, &nk)) break;
+    if (kids) XFree(kids);
   }
-  ~ClickTarget() {
-    XDestroyWindow(d_, win_);
-    XCloseDisplay(d_);
-  }
-  // Whether a click at the screen point (x, y) would come here: the X server's own hit test,
-  // which honours input shapes.
-  bool hit_at(int x, int y) {
-    // Kept at the bottom: the window manager restacks its own windows in its own time.
-    XLowerWindow(d_, win_);
-    XSync(d_, False);
-    int dx = 0, dy = 0;
-    ::Window child = 0;
-    XTranslateCoordinates(d_, DefaultRootWindow(d_), DefaultRootWindow(d_), x, y, &dx, &dy, &child);
-    return child == win_;
-  }
-  // Input rectangles of a window and of its top-level ancestor, for the failure message.
-  std::string shapes(unsigned long xid) {
-    auto count = [&](::Window w) {
-      int n = -1, order = 0;
-      XRectangle* r = XShapeGetRectangles(d_, w, ShapeInput, &n, &order);
-      if (r) XFree(r);
-      return n;
-    };
-    ::Window root = 0, parent = xid, top = xid, *kids = nullptr;
-    unsigned nk = 0;
-    while (parent != DefaultRootWindow(d_)) {
-      top = parent;
-      if (!XQueryTree(d_, top, &root, &parent, &kids, &nk)) break;
-      if (kids) XFree(kids);
-    }
-    return "client " + std::to_string(count(xid)) + " rects, frame " + std::to_string(count(top)) + " rects";
-  }
-  int presses() {
-    XSync(d_, False);
-    XEvent e;
-    while (XCheckWindowEvent(d_, win_, ButtonPressMask, &e)) ++presses_;
-    return presses_;
-  }
-
- private:
-  Display* d_;
-  ::Window win_;
-  int presses_ = 0;
-};
+  return "client " + std::to_string(count(xid)) + " rects, frame " + std::to_string(count(top)) + " rects";
+}
 
 // A dock along the bottom edge that reserves `height` pixels: the window manager takes it out of
 // the work area, as a taskbar does.
@@ -305,7 +263,7 @@ TEST_F(WindowCommands, IgnoringCursorEventsLetsClicksThrough) {
       through = below.hit_at(360, 310);
     }
     std::this_thread::sleep_for(100ms);
-    ASSERT_EQ(through, ignore) << "the input shape never reached the screen: " << below.shapes(xid("main"));
+    ASSERT_EQ(through, ignore) << "the input shape never reached the screen: " << input_shapes(below.display(), xid("main"));
     xdotool("mousemove 360 310 click 1");
     (ignore ? belowPresses : pagePresses)++;
     for (int i = 0; i < 40 && (below.presses() != belowPresses || run("main", "return window.__downs") != pagePresses); ++i)
