@@ -4,10 +4,10 @@ import { memo } from 'react';
 import { Button, Card, Tag } from '@/kit';
 import type { Cat, CatTask } from '@/core/api';
 import { translate, type TextKey } from '@/core/i18n';
-import { galleryPictures } from '../dialogs/galleryPictures';
-import { CatNameAndTags, CatPicture } from './CatPicture';
+import { galleryPictures } from '../common';
+import { CatNameAndTags, CatPicture } from '../common';
 import { isRunning, taskLine } from './cardModel';
-import styles from './cards.module.css';
+import { cardStyles as styles } from '../common';
 
 export interface BackpackCardProps {
   cat: Cat;

@@ -7,10 +7,10 @@ import type { Cat } from '@/core/api';
 import { translate } from '@/core/i18n';
 import { showErrorToast } from '@/core/toast';
 import type { Catalogue } from '../data';
-import type { CatDialogs } from '../dialogs/useCatDialogs';
+import type { CatDialogTargets as CatDialogs } from '../dialogs';
 import { useSingleFlight } from '@/core/forms';
 import { BackpackCard, type BackpackCardProps } from './BackpackCard';
-import { CatListView } from './CatListView';
+import { CatListView } from '../common';
 import { useCatTask, useCatTaskStore, type CatTaskStore } from './taskStore';
 
 /** A card of the list: reads its own task, so a poll answer redraws only the cards it changed. */

@@ -3,7 +3,7 @@
 import type { QueryClient } from '@tanstack/react-query';
 import { CatsService, type CatFromTraits, type CatFromUploadForm, type CatTask, type PagedList, type TaskReply } from '@/core/api';
 import { myCatTasksKey, refresh, refreshPlans } from '@/core/api/queries';
-import { withTaskAtHead } from '../data/tasks';
+import { withTaskAtHead } from '../data';
 import { traitValue } from './traitOptions';
 import type { CreateCatFields } from './useCreateCatForm';
 

@@ -4,7 +4,7 @@ import { useEffect, useRef } from 'react';
 import { Button, Image, Modal } from '@/kit';
 import type { Cat } from '@/core/api';
 import { translate } from '@/core/i18n';
-import { clampIndex, galleryPictures, stepIndex } from './galleryPictures';
+import { clampIndex, galleryPictures, stepIndex } from '../common';
 import styles from './gallery.module.css';
 
 export interface CatGalleryDialogProps {

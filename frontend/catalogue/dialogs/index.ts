@@ -4,4 +4,3 @@ export { CatGalleryDialog, type CatGalleryDialogProps } from './CatGalleryDialog
 export { RenameCatDialog } from './RenameCatDialog';
 export { DesktopGifDialog, UnlockCuteDialog } from './OrderDialogs';
 export { PurchaseConfirmDialog } from './PurchaseConfirmDialog';
-export { galleryPictures, type GalleryPicture } from './galleryPictures';

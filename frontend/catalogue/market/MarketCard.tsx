@@ -4,9 +4,9 @@ import { memo } from 'react';
 import { Button, Card } from '@/kit';
 import type { Cat } from '@/core/api';
 import { translate, type TextKey } from '@/core/i18n';
-import { galleryPictures } from '../dialogs/galleryPictures';
-import { CatNameAndTags, CatPicture } from '../backpack/CatPicture';
-import styles from '../backpack/cards.module.css';
+import { galleryPictures } from '../common';
+import { CatNameAndTags, CatPicture } from '../common';
+import { cardStyles as styles } from '../common';
 
 export interface MarketCardProps {
   cat: Cat;

@@ -3,8 +3,8 @@
 import { useCallback } from 'react';
 import type { Cat } from '@/core/api';
 import type { Catalogue } from '../data';
-import type { CatDialogs } from '../dialogs/useCatDialogs';
-import { CatListView } from '../backpack/CatListView';
+import type { CatDialogTargets as CatDialogs } from '../dialogs';
+import { CatListView } from '../common';
 import { MarketCard } from './MarketCard';
 
 export interface MarketSectionProps {

@@ -1,6 +1,6 @@
 import { useState, type CSSProperties } from 'react';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
-import { CreditsShopDialog, creditsFigures } from '@/catalogue/shop';
+import { CreditsShopDialog, creditsFigures } from '@/catalogue';
 import { UsersService, showApiError, creditsQuery, refresh, refreshPlans, type User } from '@/core/api';
 import { FieldError, FieldLabel, PasswordField } from '@/core/components';
 import { useSingleFlight } from '@/core/forms/useSingleFlight';

@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import type { Cat } from '@/core/api';
 import { CatGalleryDialog } from '../CatGalleryDialog';
-import { clampIndex, galleryPictures, stepIndex } from '../galleryPictures';
+import { clampIndex, galleryPictures, stepIndex } from '../../common';
 import { catRecord } from '../../tests/records';
 
 afterEach(cleanup);

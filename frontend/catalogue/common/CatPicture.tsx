@@ -3,7 +3,7 @@
 import { memo } from 'react';
 import type { ReactNode } from 'react';
 import { Image, Tag } from '@/kit';
-import type { GalleryPicture } from '../dialogs/galleryPictures';
+import type { GalleryPicture } from './galleryPictures';
 import styles from './cards.module.css';
 
 export interface CatPictureProps {
