@@ -1,5 +1,5 @@
 import { useAccountSession } from '@/core/session';
-import { displayName } from './users/userText';
+import { displayName } from './common';
 
 export function DashboardPage() {
   const { user } = useAccountSession();

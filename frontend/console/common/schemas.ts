@@ -1,4 +1,4 @@
-import { z } from '../forms/zod';
+import { z } from '../forms';
 
 const invalidEmail = { message: 'Invalid email address' };
 const passwordRules = (field: z.ZodString) =>

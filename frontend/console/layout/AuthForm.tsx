@@ -1,7 +1,7 @@
 import type { FormEventHandler, ReactNode } from 'react';
 import { FormProvider, type FieldValues, type UseFormReturn } from 'react-hook-form';
 import { Link } from '@tanstack/react-router';
-import { LoadingButton } from '../forms/LoadingButton';
+import { LoadingButton } from '../forms';
 import { AuthLayout } from './AuthLayout';
 
 export interface AuthFormProps<T extends FieldValues> {

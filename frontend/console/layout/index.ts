@@ -20,6 +20,7 @@ export {
   type SidebarContextValue,
 } from './sidebar';
 export { readSidebarCookie, sidebarCookie, SIDEBAR_COOKIE_NAME } from './sidebarState';
+export { DropdownMenu, DropdownMenuTrigger, DropdownMenuContent, DropdownMenuItem, DropdownMenuLabel, DropdownMenuSeparator } from './menu';
 export { ThemeToggle } from './ThemeToggle';
 export { UserIdentity, UserMenu } from './UserMenu';
 export { userInitials } from './userInitials';

@@ -3,8 +3,8 @@ import { useQueryClient } from '@tanstack/react-query';
 import { UsersService, currentUserKey } from '@/core/api';
 import { ConsoleButton } from '@/core/components/ConsoleButton';
 import { useAccountSession } from '@/core/session';
-import { useConsoleAction } from '../users/useConsoleAction';
-import { Dialog, DialogContent, DialogDescription, DialogFormButtons, DialogHeader, DialogTitle, DialogTrigger } from '../ui/dialog';
+import { useConsoleAction } from '../common';
+import { Dialog, DialogContent, DialogDescription, DialogFormButtons, DialogHeader, DialogTitle, DialogTrigger } from '../ui';
 
 export function DeleteAccountSection() {
   const queryClient = useQueryClient();

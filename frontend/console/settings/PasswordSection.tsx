@@ -2,8 +2,7 @@ import { FormProvider, useForm } from 'react-hook-form';
 import { zodResolver } from '@hookform/resolvers/zod';
 import { UsersService, type UpdatePassword } from '@/core/api';
 import { FormField, FormRow, FormRowControl, FormRowLabel, FormRowMessage, LoadingButton, PasswordInput, useRecheckOnChange } from '../forms';
-import { useConsoleAction } from '../users/useConsoleAction';
-import { passwordSchema, type PasswordValues } from '../users/schemas';
+import { useConsoleAction, passwordSchema, type PasswordValues } from '../common';
 
 const FIELDS = [
   { name: 'current_password', label: 'Current Password', testId: 'current-password-input' },

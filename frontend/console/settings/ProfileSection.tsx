@@ -5,9 +5,7 @@ import { useQueryClient } from '@tanstack/react-query';
 import { UsersService, type User, type UserUpdateMe } from '@/core/api';
 import { ConsoleButton } from '@/core/components/ConsoleButton';
 import { ConsoleInput, FormField, FormRow, FormRowControl, FormRowLabel, FormRowMessage, LoadingButton } from '../forms';
-import { profileSchema, type ProfileValues } from '../users/schemas';
-import { nameText, text } from '../users/userText';
-import { useConsoleAction } from '../users/useConsoleAction';
+import { profileSchema, type ProfileValues, nameText, text, useConsoleAction } from '../common';
 
 const startValues = (user: User): ProfileValues => ({ full_name: nameText(user.full_name) ?? '', email: text(user.email) });
 

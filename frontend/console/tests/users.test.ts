@@ -5,7 +5,7 @@ import { readAllUsers } from '@/core/api/queries';
 import { changedProfileFields } from '@/console/settings/ProfileSection';
 import { userUpdateBody } from '@/console/users/EditUserDialog';
 import { clampPageIndex, pageIndexForSize, userRows } from '@/console/users/rows';
-import { addUserSchema, editUserSchema, passwordSchema, profileSchema } from '@/console/users/schemas';
+import { addUserSchema, editUserSchema, passwordSchema, profileSchema } from '@/console/common/schemas';
 
 /** Each failing field's first message, as a row shows it. */
 function firstMessages(schema: { safeParse: (v: unknown) => { success: boolean; error?: { issues: { path: PropertyKey[]; message: string }[] } } }, values: unknown) {

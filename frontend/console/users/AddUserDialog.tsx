@@ -5,11 +5,10 @@ import { useQueryClient } from '@tanstack/react-query';
 import { Plus } from 'lucide-react';
 import { UsersService, refresh, refreshPlans, type UserCreate } from '@/core/api';
 import { ConsoleButton } from '@/core/components/ConsoleButton';
-import { Dialog, DialogContent, DialogDescription, DialogFormButtons, DialogHeader, DialogTitle, DialogTrigger } from '../ui/dialog';
+import { Dialog, DialogContent, DialogDescription, DialogFormButtons, DialogHeader, DialogTitle, DialogTrigger } from '../ui';
 import { useRecheckOnChange } from '../forms';
-import { addUserSchema, type AddUserValues } from './schemas';
+import { addUserSchema, type AddUserValues, useConsoleAction } from '../common';
 import { UserFormFields } from './UserFormFields';
-import { useConsoleAction } from './useConsoleAction';
 
 const START: AddUserValues = { email: '', full_name: '', password: '', confirm_password: '', is_superuser: false, is_active: false };
 

@@ -2,9 +2,9 @@ import { useState } from 'react';
 import { useQueryClient } from '@tanstack/react-query';
 import { Trash2 } from 'lucide-react';
 import { UsersService } from '@/core/api';
-import { DropdownMenuItem } from '../layout/menu';
-import { Dialog, DialogContent, DialogDescription, DialogFormButtons, DialogHeader, DialogTitle, DialogTrigger } from '../ui/dialog';
-import { useConsoleAction } from './useConsoleAction';
+import { DropdownMenuItem } from '../layout';
+import { Dialog, DialogContent, DialogDescription, DialogFormButtons, DialogHeader, DialogTitle, DialogTrigger } from '../ui';
+import { useConsoleAction } from '../common';
 
 export function DeleteUserDialog({ id, onSuccess }: { id: string; onSuccess: () => void }) {
   const queryClient = useQueryClient();

@@ -4,13 +4,12 @@ import { zodResolver } from '@hookform/resolvers/zod';
 import { useQueryClient } from '@tanstack/react-query';
 import { Pencil } from 'lucide-react';
 import { UsersService, refresh, refreshPlans, type UserUpdate } from '@/core/api';
-import { DropdownMenuItem } from '../layout/menu';
-import { Dialog, DialogContent, DialogDescription, DialogFormButtons, DialogHeader, DialogTitle, DialogTrigger } from '../ui/dialog';
+import { DropdownMenuItem } from '../layout';
+import { Dialog, DialogContent, DialogDescription, DialogFormButtons, DialogHeader, DialogTitle, DialogTrigger } from '../ui';
 import type { UserRow } from './rows';
 import { useRecheckOnChange } from '../forms';
-import { editUserSchema, type EditUserValues } from './schemas';
+import { editUserSchema, type EditUserValues, useConsoleAction } from '../common';
 import { UserFormFields } from './UserFormFields';
-import { useConsoleAction } from './useConsoleAction';
 
 /** The update body: never the confirmation, the password only when one was typed. */
 export function userUpdateBody({ confirm_password: _confirm, password, ...rest }: EditUserValues): UserUpdate {

@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { EllipsisVertical } from 'lucide-react';
 import { ConsoleButton } from '@/core/components/ConsoleButton';
-import { DropdownMenu, DropdownMenuContent, DropdownMenuTrigger } from '../layout/menu';
+import { DropdownMenu, DropdownMenuContent, DropdownMenuTrigger } from '../layout';
 import { DeleteUserDialog } from './DeleteUserDialog';
 import { EditUserDialog } from './EditUserDialog';
 import type { UserRow } from './rows';

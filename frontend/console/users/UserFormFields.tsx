@@ -1,5 +1,5 @@
 import type { Control, FieldValues, Path } from 'react-hook-form';
-import { ConsoleCheckbox } from '../ui/controls';
+import { ConsoleCheckbox } from '../ui';
 import { ConsoleInput, FormField, FormRow, FormRowControl, FormRowLabel, FormRowMessage } from '../forms';
 
 interface UserFields extends FieldValues {

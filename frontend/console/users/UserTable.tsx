@@ -11,7 +11,7 @@ import {
 import { ChevronLeft, ChevronRight, ChevronsLeft, ChevronsRight } from 'lucide-react';
 import { ConsoleButton } from '@/core/components/ConsoleButton';
 import { cn } from '@/core/components/cn';
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '../ui/controls';
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '../ui';
 import { clampPageIndex, pageIndexForSize } from './rows';
 
 export const userTableFeatures = tableFeatures({ rowPaginationFeature, paginatedRowModel: createPaginatedRowModel() });

@@ -1,5 +1,5 @@
 import { cn } from '@/core/components/cn';
-import { ConsoleBadge } from '../ui/controls';
+import { ConsoleBadge } from '../ui';
 import type { UserRow } from './rows';
 import { UserActionsMenu } from './UserActionsMenu';
 import type { UserColumn } from './UserTable';

@@ -1,5 +1,5 @@
 import { readUser } from '@/core/api';
-import { nameText } from './userText';
+import { nameText } from '../common';
 
 /** One row of the user table, every field already in the shape the cells draw. */
 export interface UserRow {
