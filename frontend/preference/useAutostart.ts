@@ -1,7 +1,7 @@
 // Launch at login: read when the page mounts and after every change, never polled.
 
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { disable, enable, isEnabled } from '@/shell/autostart';
+import { disableAutostart as disable, enableAutostart as enable, isAutostartEnabled as isEnabled } from '@/shell';
 
 export interface AutostartHook {
   autostartEnabled: boolean;
