@@ -4,7 +4,7 @@ import { describe, expect, it } from 'vitest';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { checkImports, importsOf, productFiles, type SourceFile } from './importRules';
+import { checkImports, cycleRule, importsOf, pluginTextRule, productFiles, valueImportsOf, type SourceFile } from './importRules';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const frontend = path.resolve(here, '../..');
@@ -27,20 +27,60 @@ describe('import rules', () => {
     path: p,
     text: imports.map((i) => `import x from '${i}';`).join('\n'),
   });
+  const feature = 'a feature imports only core, kit, assets and the shell';
+  const composer = 'only the preference page composes another feature, through its index.ts';
+  const sibling = 'a piece of a feature reaches a sibling piece only through its index.ts';
+  const shellDoor = 'features reach the shell only through @/shell';
+  const notTests = 'product code never imports the stand-in, the fake back end or tests';
   it.each([
     ['kit reaching into core', file('kit/input/Input.tsx', '../../core/i18n'), ['kit imports only kit']],
     ['the shell library reading core', file('shell/window.ts', '@/core/api'), ['the shell library imports only itself']],
-    ['core importing a feature', file('core/session/x.ts', '@/pet/settings'), ['core imports no feature, except the route tree']],
+    ['core importing a feature', file('core/session/x.ts', '@/pet/cat-page/catStates'), ['core imports no feature, except the route tree']],
     ['the route tree importing features', file('core/routes/tree.tsx', '@/pet/index', '@/console/login'), []],
-    ['console importing the pet', file('console/admin.tsx', '@/pet/settings'), ['console imports only core, kit and shell']],
+    ['console importing the pet', file('console/admin.tsx', '@/pet/cat-page/DesktopCatPage'), [feature]],
     ['console on core, kit and shell', file('console/admin.tsx', '@/core/api', '@/kit', '@/shell', 'react'), []],
-    ['catalogue importing the preference page', file('catalogue/data/x.ts', '@/preference/PreferencePage'), ['catalogue imports only the preference frame pieces, never the preference page']],
-    ['catalogue on the frame pieces', file('catalogue/market/x.tsx', '@/preference/frame/PrefSection', '../../preference/frame/SwitchRow'), []],
-    ['a page importing the stand-in', file('pet/x.ts', '@/shell/standin'), ['product code never imports the stand-in, the fake back end or tests']],
-    ['a page importing the fake back end', file('preference/x.ts', '../test-server/world'), ['product code never imports the stand-in, the fake back end or tests']],
-    ['a page importing a test helper', file('pet/x.ts', './tests/standinPages'), ['product code never imports the stand-in, the fake back end or tests']],
+    ['the pet importing the catalogue', file('pet/cat-page/x.ts', '@/catalogue'), [feature]],
+    ['the catalogue importing the cat window', file('catalogue/data/x.ts', '@/pet/index'), [feature]],
+    ['the catalogue importing the preference page', file('catalogue/data/x.ts', '@/preference/PreferencePage'), [feature]],
+    ['the catalogue on the preference frame pieces', file('catalogue/market/x.tsx', '@/preference/frame'), [feature]],
+    ['a preference section importing the catalogue', file('preference/settings/CatSettings.tsx', '@/catalogue'), [feature]],
+    ['every feature on the desktop state', file('catalogue/data/x.ts', '@/core/desktop', '@/assets/cat-walk.gif'), []],
+    ['the route module composing the catalogue through its index', file('preference/preference.tsx', '@/catalogue'), []],
+    ['the preference page composing the catalogue through its index', file('preference/PreferencePage.tsx', '@/catalogue', '@/catalogue/index'), []],
+    ['the preference page reaching into a catalogue piece', file('preference/PreferencePage.tsx', '@/catalogue/shop'), [composer]],
+    ['the profile section reaching into the shop', file('preference/profile/ProfilePanel.tsx', '@/catalogue/shop/CreditsShopDialog'), [composer]],
+    ['a piece reaching into a sibling piece', file('catalogue/market/MarketSection.tsx', '../backpack/CatListView'), [sibling]],
+    ['a piece on its own files, a sibling\'s index and the common shelf', file('catalogue/market/x.tsx', './MarketCard', '../backpack', '../common', '../data/index'), []],
+    ['a console piece reaching into another', file('console/settings/x.tsx', '../users/schemas'), [sibling]],
+    ['the page\'s top reaching into its pieces', file('preference/PreferencePage.tsx', './profile/ProfilePanel'), []],
+    ['a feature reaching into the shell library', file('preference/Sidebar.tsx', '@/shell/window'), [shellDoor]],
+    ['core on the shell library\'s modules', file('core/routes/x.ts', '@/shell/core', '@/shell/window'), []],
+    ['a page importing the stand-in', file('pet/x.ts', '@/shell/standin'), [shellDoor, notTests]],
+    ['a page importing the fake back end', file('preference/x.ts', '../test-server/world'), [notTests]],
+    ['a page importing a test helper', file('pet/x.ts', './tests/standinPages'), [notTests]],
   ] as const)('%s', (_name, source, broken) => {
     expect(checkImports([source]).map((v) => v.rule)).toEqual(broken);
+  });
+
+  it.each([
+    ['a feature', 'pet/cat-page/x.ts', [pluginTextRule]],
+    ['core', 'core/desktop/x.ts', [pluginTextRule]],
+    ['the shell library', 'shell/window.ts', []],
+  ])('a command text in %s', (_name, where, broken) => {
+    const text = "export const show = (invoke: (c: string) => void) => invoke('plugin:window|show');";
+    expect(checkImports([{ path: where, text }]).map((v) => v.rule)).toEqual(broken);
+  });
+
+  it.each([
+    ['two modules importing each other', "import { b } from './b';", "import { a } from './a';", ['core/x/a.ts -> core/x/b.ts -> core/x/a.ts']],
+    ['a type import back', "import { b } from './b';", "import type { A } from './a';", []],
+    ['a one-way chain', "import { b } from './b';", 'export const b = 1;', []],
+  ])('%s', (_name, a, b, cycles) => {
+    const files = [
+      { path: 'core/x/a.ts', text: a },
+      { path: 'core/x/b.ts', text: b },
+    ];
+    expect(checkImports(files).filter((v) => v.rule === cycleRule).map((v) => v.specifier)).toEqual(cycles);
   });
 
   it('reads static, type, re-export, side-effect and dynamic imports, not comments', () => {
@@ -55,5 +95,6 @@ describe('import rules', () => {
       "// import { no } from './comment';",
     ].join('\n');
     expect(importsOf(text)).toEqual(['./a', '@/b', './c', './d', './e.css', '@/f', './gh']);
+    expect(valueImportsOf(text)).toEqual(['./a', './c', './d', './e.css', './gh']);
   });
 });
