@@ -1,2 +1,3 @@
 export { CreditsShopDialog, type CreditsShopDialogProps } from './CreditsShopDialog';
 export { creditsFigures, packageLabel, type CreditsFigures } from './creditsFigures';
+export { useShopFlag } from './useShopFlag';
