@@ -9,7 +9,7 @@ import { ApiError, showApiError } from '@/core/api';
 import { creditsQuery, hasToken, refresh, refreshPlans } from '@/core/api/queries';
 import { translate, type TextKey } from '@/core/i18n';
 import { showErrorToast, showSuccessToast } from '@/core/toast';
-import { CreditsShopDialog, creditsFigures } from '../shop';
+import { CreditsShopDialog, creditsFigures, useShopFlag } from '../shop';
 import { isAffordable } from './affordable';
 import { checkPhoto } from './photoCheck';
 import { afterCreated, sendCreateCat } from './requests';
@@ -83,7 +83,7 @@ export function CreateCatDialog({ open, lang, token, onClose }: CreateCatDialogP
   const client = useQueryClient();
   const { fields, set, setTrait, reset } = useCreateCatForm();
   const [busy, setBusy] = useState(false);
-  const [shopOpen, setShopOpen] = useState(false);
+  const { shopOpen, openShop, closeShop } = useShopFlag();
   const [preview, setPreview] = useState<string | null>(null);
   const sending = useRef(false);
   const picker = useRef<HTMLInputElement>(null);
@@ -139,7 +139,7 @@ export function CreateCatDialog({ open, lang, token, onClose }: CreateCatDialogP
     } catch (error) {
       if (error instanceof ApiError && error.status === 402) {
         showErrorToast(t('creditsInsufficient'));
-        setShopOpen(true);
+        openShop();
       } else {
         showApiError(error);
       }
@@ -199,7 +199,7 @@ export function CreateCatDialog({ open, lang, token, onClose }: CreateCatDialogP
           {`${t('createCatSubmit')} (\u2212${cost})`}
         </Button>
       ) : (
-        <Button type="primary" disabled={busy} onClick={() => setShopOpen(true)}>
+        <Button type="primary" disabled={busy} onClick={openShop}>
           {t('creditsOpenShop')}
         </Button>
       )}
@@ -235,7 +235,7 @@ export function CreateCatDialog({ open, lang, token, onClose }: CreateCatDialogP
             <span>{`${t('creditsBalance')}: ${balance}`}</span>
             <button
               type="button"
-              onClick={() => setShopOpen(true)}
+              onClick={openShop}
               style={{
                 border: 'none',
                 background: 'none',
@@ -300,7 +300,7 @@ export function CreateCatDialog({ open, lang, token, onClose }: CreateCatDialogP
         lang={lang}
         token={token}
         emphasizeBuyOnce
-        onClose={() => setShopOpen(false)}
+        onClose={closeShop}
         onPaid={onPaid}
       />
     </>

@@ -1,6 +1,6 @@
 import { useState, type CSSProperties } from 'react';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
-import { CreditsShopDialog, creditsFigures } from '@/catalogue';
+import { CreditsShopDialog, creditsFigures, useShopFlag } from '@/catalogue';
 import { UsersService, showApiError, creditsQuery, refresh, refreshPlans, type User } from '@/core/api';
 import { FieldError, FieldLabel, PasswordField } from '@/core/components';
 import { useSingleFlight } from '@/core/forms/useSingleFlight';
@@ -39,7 +39,7 @@ interface AccountViewProps {
 // Its texts live as long as the view: leaving the section and coming back starts them again.
 function AccountView({ lang, token, user, onLogout }: AccountViewProps) {
   const t = bindTranslate(lang);
-  const [shopOpen, setShopOpen] = useState(false);
+  const { shopOpen, openShop, closeShop } = useShopFlag();
   const credits = useQuery(creditsQuery(token));
   const figures = creditsFigures(credits.data, user.credits);
 
@@ -69,7 +69,7 @@ function AccountView({ lang, token, user, onLogout }: AccountViewProps) {
               {t('creditsGenerateCost')}: {figures.imageCost} / {t('creditsGifCost')}: {figures.gifCost}
             </div>
           </div>
-          <Button type="primary" size="small" onClick={() => setShopOpen(true)}>
+          <Button type="primary" size="small" onClick={openShop}>
             {t('creditsOpenShop')}
           </Button>
         </div>
@@ -79,7 +79,7 @@ function AccountView({ lang, token, user, onLogout }: AccountViewProps) {
       <Button type="dashed" danger onClick={onLogout}>
         {t('logout')}
       </Button>
-      <CreditsShopDialog open={shopOpen} lang={lang} token={token} onClose={() => setShopOpen(false)} />
+      <CreditsShopDialog open={shopOpen} lang={lang} token={token} onClose={closeShop} />
     </div>
   );
 }
