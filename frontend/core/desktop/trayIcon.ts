@@ -49,6 +49,13 @@ async function trayTooltip(): Promise<string> {
 // The tray menu set on the icon by this page, freed when replaced.
 let trayMenu: PetMenu | undefined;
 
+/** Keeps `menu` as the one on the icon and frees the one it replaces. */
+async function keepTrayMenu(menu: PetMenu): Promise<void> {
+  const old = trayMenu;
+  trayMenu = menu;
+  await old?.close();
+}
+
 async function setTrayMenu(tray: TrayIcon, menu: PetMenu): Promise<void> {
   try {
     await tray.setMenu(menu.menu);
@@ -56,9 +63,7 @@ async function setTrayMenu(tray: TrayIcon, menu: PetMenu): Promise<void> {
     await menu.close();
     throw err;
   }
-  const old = trayMenu;
-  trayMenu = menu;
-  await old?.close();
+  await keepTrayMenu(menu);
 }
 
 export async function refreshTrayMenu(): Promise<void> {
@@ -100,9 +105,7 @@ export async function createOrRefreshTray(): Promise<void> {
     await menu.close();
     throw err;
   }
-  const old = trayMenu;
-  trayMenu = menu;
-  await old?.close();
+  await keepTrayMenu(menu);
   await tray.setVisible(s.trayVisible);
 }
 
