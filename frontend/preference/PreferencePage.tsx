@@ -13,12 +13,13 @@ import { Sidebar } from './Sidebar';
 import { useAppInfo } from './useAppInfo';
 import { useAutostart } from './useAutostart';
 import { usePreferenceWindow } from './usePreferenceWindow';
+import { useFirstShown } from './useFirstShown';
 import { AboutSection, UpdateDialog, useCopyInfo, useReleaseCheck } from './about';
 import { FeedbackDialog, useFeedbackTriggers } from './feedback';
 import { ProfilePanel } from './profile/ProfilePanel';
 import { CreditsLedger, useCatalogue, CreditsShopDialog, BackpackSection, MarketSection, CatDialogs, useCatDialogs } from '@/catalogue';
-import { refresh, refreshPlans } from '@/core/api';
-import { useQueryClient } from '@tanstack/react-query';
+import { creditsQuery, refresh, refreshPlans } from '@/core/api';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { CatSettings } from './settings/CatSettings';
 import { GeneralSettings } from './settings/GeneralSettings';
 import styles from './preference.module.css';
@@ -62,6 +63,12 @@ export function PreferencePage() {
     },
     [checkForRelease],
   );
+
+  // Until the window is first shown nothing is drawn; the credits its first view shows are
+  // fetched meanwhile, as they were when the view was drawn hidden.
+  const shown = useFirstShown();
+  useQuery({ ...creditsQuery(token), enabled: !shown && signedInUser !== undefined });
+  if (!shown) return null;
 
   if (!ready) {
     return (

@@ -139,14 +139,20 @@ TEST_F(CatPage, TheEmbeddedFontsLoadInBothWindowsOnceShownAndDrawTheGreeting) {
   sh("mkdir -p /tmp/purrbox-e2e-shots && import -window root -crop " + std::to_string(w.value("width", 0)) + "x" +
      std::to_string(w.value("height", 0)) + "+" + std::to_string(w.value("x", 0)) + "+" + std::to_string(w.value("y", 0)) +
      " /tmp/purrbox-e2e-shots/greeting-bubble.png 2>/dev/null");
-  // The preference window, never shown yet, has laid out its page and fetched no face for it.
+  // The preference window, never shown yet, has set itself up (tray, title) but draws nothing
+  // and fetched no face.
   EXPECT_TRUE(wait_page("preference", R"JS(
-    return !!document.querySelector('[data-testid="preference-sidebar"]') && document.visibilityState === 'hidden';)JS"));
+    return document.title === '偏好设置' && document.visibilityState === 'hidden';)JS"));
+  EXPECT_EQ(run("preference", R"JS(
+    return [!!document.querySelector('[data-testid="preference-page"], [data-testid="preference-loading"]'),
+            document.getElementById('root').childElementCount];)JS"),
+            json({false, 0}));
   EXPECT_EQ(run("preference", R"JS(
     return [document.fonts.size, performance.getEntriesByType('resource').filter((e) => /\.woff2$/.test(e.name)).length];)JS"),
             json({0, 0}));
   // Shown, it declares them.
   ASSERT_TRUE(app_->call({{"op", "show"}, {"label", "preference"}}).value("ok", false));
+  EXPECT_TRUE(wait_page("preference", "return !!document.querySelector('[data-testid=\"preference-sidebar\"]');"));
   EXPECT_TRUE(wait_page("preference", "return document.fonts.size === 9;"));
   const std::vector<std::string> nine = {
       "Noto Sans SC 400 loaded", "Noto Sans SC 400 loaded", "Noto Sans SC 500 loaded",

@@ -209,3 +209,33 @@ test('at 860 × 620 every section and the feedback dialog\'s send button show wi
     await page.keyboard.press('Escape');
   }
 }, { timeout: 120000 });
+
+test('a window made hidden sets itself up but draws nothing until first shown; the profile then shows its credits at once', async (t) => {
+  const { alice } = t.fixtures.users;
+  const page = await t.shellPage('preference', { viewport: VIEWPORT });
+  // The window starts hidden, as the shell creates it.
+  await page.addInitScript(() => {
+    window.__hidden = true;
+    Object.defineProperty(Document.prototype, 'visibilityState', { get: () => (window.__hidden ? 'hidden' : 'visible') });
+  });
+  await t.setStorage(page, { access_token: t.backend.login(alice.email) });
+  const credits = () => t.backend.requestLog.filter((r) => r.path === '/api/v1/credits/me').length;
+  await page.goto(t.url('/preference'));
+  await waitFor(async () => (await page.title()) === '偏好设置', { message: 'the window set-up ran' });
+  await waitFor(() => credits() === 1, { message: 'the credits were fetched while hidden' });
+  assert.deepEqual(
+    await page.evaluate(() => [document.getElementById('root').childElementCount, document.body.className]),
+    [0, 'preference-window'],
+  );
+
+  // Later reads are held: what the first view shows is what was fetched while hidden.
+  const held = t.backend.inject({ method: 'GET', path: '/api/v1/credits/me', hold: true, times: 0 });
+  await page.evaluate(() => {
+    window.__hidden = false;
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  await page.locator(SIDEBAR).waitFor();
+  await page.getByTestId('profile-credits').waitFor();
+  assert.match(await page.getByTestId('profile-credits').textContent(), /积分余额: \d+/);
+  t.backend.releaseHeld(held);
+});
