@@ -125,7 +125,8 @@ class GtkBackend final : public Backend {
     // Positions, keep-above and the global pointer need X11; under Wayland this goes through XWayland.
     gdk_set_allowed_backends("x11");
     // Web processes read these when they start.
-    tune_engine_environment(!has_gpu_render_node());
+    cpuPainting_ = !has_gpu_render_node();
+    tune_engine_environment(cpuPainting_);
     if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the X11 display");
     g_displayHost = &host;
     g_displayInstance = &instance_;
@@ -157,7 +158,7 @@ class GtkBackend final : public Backend {
 
   Window& create_window(const WindowDefinition& def) override {
     WebKitWebView* related = options_.sharedWebProcess && !windows_.empty() ? windows_.front()->view() : nullptr;
-    auto w = std::make_unique<GtkShellWindow>(def, web_, related, options_.automation, *host_);
+    auto w = std::make_unique<GtkShellWindow>(def, web_, related, options_.automation, cpuPainting_, *host_);
     GtkShellWindow& ref = *w;
     windows_.push_back(std::move(w));
     std::string uri = std::string(kLocalPrefix) + (def.url.value.starts_with("/") ? "" : "/") + def.url.value;
@@ -320,6 +321,7 @@ class GtkBackend final : public Backend {
   std::unique_ptr<DesktopParts> desktop_ = make_gtk_desktop();
   bool running_ = false;
   bool firstFrameDrawn_ = false;
+  bool cpuPainting_ = false;
   bool quitRequested_ = false;
   int code_ = 0;
 

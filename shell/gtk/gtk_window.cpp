@@ -87,7 +87,7 @@ struct ReplyData {
 }  // namespace
 
 GtkShellWindow::GtkShellWindow(const WindowDefinition& def, WebKitWebContext* context, WebKitWebView* related,
-                               bool automation, BackendHost& host)
+                               bool automation, bool cpu_painting, BackendHost& host)
     : def_(def), host_(host) {
   def_resizable_ = def.resizable;
   maximizable_ = def.maximizable;
@@ -157,6 +157,12 @@ GtkShellWindow::GtkShellWindow(const WindowDefinition& def, WebKitWebContext* co
   if (def.userAgent) webkit_settings_set_user_agent(settings, def.userAgent->c_str());
   if (const char* c = std::getenv("PURRBOX_CONSOLE"); c && std::strcmp(c, "1") == 0)
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+  // Composited, a page's layers are textures of the software rasterizer, held in the web process
+  // also while the window is hidden (some 40 MiB for the preference window once its sections were
+  // seen). An opaque window paints as well without them; a transparent one needs them, since
+  // moving content on a clear background leaves trails there.
+  if (cpu_painting && !def.transparent)
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
   if (related) {
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager", ucm_,

@@ -14,8 +14,10 @@ namespace purrbox::shell {
 
 class GtkShellWindow final : public Window {
  public:
+  // `cpu_painting`: no GPU, so the engine paints on the CPU and composites through a software
+  // GL rasterizer.
   GtkShellWindow(const WindowDefinition& def, WebKitWebContext* context, WebKitWebView* related, bool automation,
-                 BackendHost& host);
+                 bool cpu_painting, BackendHost& host);
   ~GtkShellWindow() override;
 
   void load(const std::string& uri);
