@@ -117,4 +117,13 @@ describe('route chunks of a production build', () => {
     expect(offending).toEqual([]);
     expect(modulesOf.size).toBeGreaterThan(0);
   });
+
+  it('the cat window starts without the kit: its one dialog loads the kit when it first opens', () => {
+    const loaded = new Set([...staticClosure('index.html'), ...staticClosure(PAGES.cat)]);
+    const kitModules = [...loaded]
+      .flatMap((file) => modulesOf.get(file) ?? [])
+      .filter((id) => /\/frontend\/kit\/(index\.ts|modal\/Modal\.tsx|radio\/Radio\.tsx)$/.test(id.replace(/\\/g, '/')));
+    expect(kitModules).toEqual([]);
+    expect(manifest[PAGES.cat].dynamicImports ?? []).toContain('pet/cat-page/CuteUnlockDialog.tsx');
+  });
 });

@@ -2,7 +2,7 @@
 // now and then, the cat menu on a right click, dragging, hide on hover and the paid unlock of
 // the cute animation. Nothing runs between the page's own timers while the cat idles.
 
-import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
+import { Suspense, lazy, useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import {
   creditsQuery as creditsQueryOptions,
@@ -27,7 +27,10 @@ import { useCatBehaviour } from './useCatBehaviour';
 import { useCatPointer } from './useCatPointer';
 import { useHoverHide } from './useHoverHide';
 import { arrivedCuteUrl, useCuteUnlock } from './useCuteUnlock';
-import { CuteUnlockDialog } from './CuteUnlockDialog';
+
+// Seldom opened: the dialog's code, and the kit it is made of, load when it first opens rather
+// than before the cat's first frame.
+const CuteUnlockDialog = lazy(() => import('./CuteUnlockDialog').then((m) => ({ default: m.CuteUnlockDialog })));
 
 function subscribeVisibility(onChange: () => void): () => void {
   document.addEventListener('visibilitychange', onChange);
@@ -163,6 +166,9 @@ export function DesktopCatPage() {
     [displayed],
   );
 
+  const [unlockOpened, setUnlockOpened] = useState(false);
+  if (unlock.open && !unlockOpened) setUnlockOpened(true);
+
   // A hidden cat draws nothing: no picture element, so no animation runs.
   const drawCat = visible && !hoverHidden;
   const opacity = hoverHidden ? 0 : Math.max(0.1, settings.opacity / 100);
@@ -192,16 +198,20 @@ export function DesktopCatPage() {
           {bubble}
         </div>
       )}
-      <CuteUnlockDialog
-        open={unlock.open}
-        sending={unlock.sending}
-        cost={unlock.cost}
-        style={unlock.style}
-        language={settings.language}
-        onStyle={unlock.setStyle}
-        onClose={unlock.close}
-        onConfirm={unlock.confirm}
-      />
+      {unlockOpened && (
+        <Suspense fallback={null}>
+          <CuteUnlockDialog
+            open={unlock.open}
+            sending={unlock.sending}
+            cost={unlock.cost}
+            style={unlock.style}
+            language={settings.language}
+            onStyle={unlock.setStyle}
+            onClose={unlock.close}
+            onConfirm={unlock.confirm}
+          />
+        </Suspense>
+      )}
     </div>
   );
 }
