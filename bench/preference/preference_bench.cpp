@@ -5,8 +5,9 @@
 // the median show time of the program over the bare window's (target ≤ 1.5).
 // Memory: PSS of the program's process tree before the window is first shown, after one round
 // through all seven sections, once the window is hidden again (target: within 10 % of the figure
-// before the first show) and after 50 rounds (PREF_BENCH_SECTION_ROUNDS), with the fake back end
-// answering the sections; the growth over the rounds should stay within 5 %.
+// before the first show) and 30 s later (PREF_BENCH_HIDDEN_SECONDS), and after 50 rounds
+// (PREF_BENCH_SECTION_ROUNDS), with the fake back end answering the sections; the growth over the
+// rounds should stay within 5 %. Each reading also prints the split by process.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #undef Status
@@ -99,6 +100,12 @@ for (const button of [...document.querySelectorAll('[data-testid="preference-sid
 return document.querySelectorAll('[data-testid="preference-sidebar"] nav button').length;
 )JS";
 
+// Each process of the tree, for the split of a reading.
+void print_split(const char* moment, pid_t root) {
+  for (const auto& m : tree_memory(root))
+    std::printf("  %-16s %-16s PSS %6.1f  private %6.1f  anon %6.1f MiB\n", moment, m.name.c_str(), m.pss, m.priv, m.anon);
+}
+
 int env_int(const char* name, int fallback) {
   const char* v = std::getenv(name);
   return v && *v ? std::max(1, std::atoi(v)) : fallback;
@@ -113,6 +120,7 @@ int main() {
   }
   const int rounds = env_int("PREF_BENCH_ROUNDS", 7);
   const int section_rounds = env_int("PREF_BENCH_SECTION_ROUNDS", 50);
+  const int hidden_seconds = env_int("PREF_BENCH_HIDDEN_SECONDS", 30);
   Display* d = XOpenDisplay(nullptr);
   if (!d) return 2;
 
@@ -130,11 +138,18 @@ int main() {
   auto end = std::chrono::steady_clock::now() + 30s;
   while (std::chrono::steady_clock::now() < end) {
     json t = app.call({{"op", "tray"}, {"id", "purrbox-tray"}});
-    json r = app.eval("preference", "return !!document.querySelector('[data-testid=\"preference-sidebar\"]')");
+    // The page has mounted (its title is set), drawn or not.
+    json r = app.eval("preference", "return document.title === '偏好设置'");
     if (t.value("ok", false) && t["tray"]["menu"].size() > 0 && r.value("value", false)) break;
     std::this_thread::sleep_for(100ms);
   }
   const ::Window pref = app.window("preference").value("xid", 0UL);
+  std::this_thread::sleep_for(2s);
+  // Before the window is first shown: what it costs while the user has not opened it. Read
+  // before the bare window starts, as the readings after the sections are (it maps the same
+  // libraries, and a shared page counts less in each process that maps it).
+  const ProcessMemory before = settled_memory(app.pid(), 2s, 15);
+  print_split("before", app.pid());
 
   Program bare(BARE_WINDOW_EXE, {}, {}, false);
   end = std::chrono::steady_clock::now() + 30s;
@@ -147,10 +162,6 @@ int main() {
     std::fprintf(stderr, "windows not found (program %lu, bare %lu)\n", pref, bare_xid);
     return 1;
   }
-  std::this_thread::sleep_for(2s);
-  // Before the window is first shown: what it costs while the user has not opened it.
-  const ProcessMemory before = settled_memory(app.pid(), 2s, 15);
-
   std::vector<double> ours, theirs;
   for (int i = 0; i < rounds; ++i) {
     auto t0 = std::chrono::steady_clock::now();
@@ -184,6 +195,11 @@ int main() {
   app.call({{"op", "hide"}, {"label", "preference"}});
   wait_unmapped(d, pref);
   const ProcessMemory hidden = settled_memory(app.pid(), 2s, 15);
+  print_split("hidden", app.pid());
+  // And once it has been hidden a while, as it is most of a user's day.
+  std::this_thread::sleep_for(std::chrono::seconds(hidden_seconds));
+  const ProcessMemory later = tree_total(tree_memory(app.pid()));
+  print_split("hidden later", app.pid());
   app.call({{"op", "tray_activate"}, {"item", "preferences"}});
   wait_drawn(d, pref, std::chrono::steady_clock::now());
   for (int i = 1; i < section_rounds; ++i) app.eval("preference", kRound);
@@ -192,9 +208,10 @@ int main() {
   const double growth = first > 0 ? 100.0 * static_cast<double>(last - first) / static_cast<double>(first) : 0;
   std::printf("PSS after 1 round of sections: %.1f MiB; after %d: %.1f MiB; growth %.2f %% (target <= 5 %%)\n",
               first / 1024.0, section_rounds, last / 1024.0, growth);
-  std::printf("PSS before the first show: %.1f MiB (anon %.1f); hidden again after the sections: %.1f MiB (anon %.1f); "
-              "%+.1f %% (target within 10 %%)\n",
-              before.pss, before.anon, hidden.pss, hidden.anon, 100.0 * (hidden.pss / before.pss - 1));
+  std::printf("PSS before the first show: %.1f MiB (anon %.1f); hidden again after the sections: %.1f MiB (anon %.1f), "
+              "%+.1f %% (target within 10 %%); %d s later: %.1f MiB (anon %.1f), %+.1f %%\n",
+              before.pss, before.anon, hidden.pss, hidden.anon, 100.0 * (hidden.pss / before.pss - 1), hidden_seconds,
+              later.pss, later.anon, 100.0 * (later.pss / before.pss - 1));
   std::printf("show: preference window median %.1f ms, bare window median %.1f ms (target ratio <= 1.5)\n",
               median(ours), median(theirs));
   std::printf("ratio: %.2f\n", median(theirs) > 0 ? median(ours) / median(theirs) : 0.0);
