@@ -126,4 +126,18 @@ describe('route chunks of a production build', () => {
     expect(kitModules).toEqual([]);
     expect(manifest[PAGES.cat].dynamicImports ?? []).toContain('pet/cat-page/CuteUnlockDialog.tsx');
   });
+
+  it('the preference window starts with its state only: what it draws, the kit and the form libraries load once it is first shown', () => {
+    const loaded = new Set([...staticClosure('index.html'), ...staticClosure(PAGES.preference)]);
+    const modules = [...loaded].flatMap((file) => modulesOf.get(file) ?? []).map((id) => id.replace(/\\/g, '/'));
+    const drawn = modules.filter(
+      (m) =>
+        /\/node_modules\/(zod|react-hook-form|gsap)\//.test(m) ||
+        /\/frontend\/(kit\/index\.ts|preference\/(PreferenceView|Sidebar)\.tsx|catalogue\/(backpack|market|shop)\/\w+\.tsx)$/.test(m),
+    );
+    expect(drawn).toEqual([]);
+    // What it holds from start-up is there.
+    expect(modules.some((m) => m.endsWith('/frontend/catalogue/data/useCatalogue.ts'))).toBe(true);
+    expect(manifest[PAGES.preference].dynamicImports ?? []).toContain('preference/PreferenceView.tsx');
+  });
 });

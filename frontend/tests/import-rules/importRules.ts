@@ -45,7 +45,13 @@ const pieceOf = (p: string) => {
 
 /** The files of the preference page that compose another feature: its route module and the
  * sections that draw the catalogue (the profile's credits card opens the shop itself). */
-export const composers = ['preference/preference.tsx', 'preference/PreferencePage.tsx', 'preference/profile/ProfilePanel.tsx'];
+export const composers = [
+  'preference/preference.tsx',
+  'preference/PreferencePage.tsx',
+  'preference/usePreferencePage.ts',
+  'preference/PreferenceView.tsx',
+  'preference/profile/ProfilePanel.tsx',
+];
 
 interface Rule {
   name: string;

@@ -210,7 +210,7 @@ test('at 860 × 620 every section and the feedback dialog\'s send button show wi
   }
 }, { timeout: 120000 });
 
-test('a window made hidden sets itself up but draws nothing until first shown; the profile then shows its credits at once', async (t) => {
+test('a window made hidden sets itself up but draws nothing, nor loads what draws, until first shown; the profile then shows its credits at once', async (t) => {
   const { alice } = t.fixtures.users;
   const page = await t.shellPage('preference', { viewport: VIEWPORT });
   // The window starts hidden, as the shell creates it.
@@ -227,6 +227,10 @@ test('a window made hidden sets itself up but draws nothing until first shown; t
     await page.evaluate(() => [document.getElementById('root').childElementCount, document.body.className]),
     [0, 'preference-window'],
   );
+  // Nor has it fetched the code that draws it.
+  const viewCode = () =>
+    page.evaluate(() => performance.getEntriesByType('resource').some((e) => /\/assets\/PreferenceView-[^/]*\.js$/.test(e.name)));
+  assert.equal(await viewCode(), false);
 
   // Later reads are held: what the first view shows is what was fetched while hidden.
   const held = t.backend.inject({ method: 'GET', path: '/api/v1/credits/me', hold: true, times: 0 });
@@ -237,5 +241,6 @@ test('a window made hidden sets itself up but draws nothing until first shown; t
   await page.locator(SIDEBAR).waitFor();
   await page.getByTestId('profile-credits').waitFor();
   assert.match(await page.getByTestId('profile-credits').textContent(), /积分余额: \d+/);
+  assert.equal(await viewCode(), true);
   t.backend.releaseHeld(held);
 });
