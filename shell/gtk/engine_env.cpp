@@ -1,6 +1,7 @@
 #include "shell/gtk/engine_env.h"
 
 #include <glib.h>
+#include <malloc.h>
 
 #include <string>
 #include <vector>
@@ -34,6 +35,17 @@ void tune_engine_environment(bool cpu_painting) {
   // are about 10 MiB, so one costs a few milliseconds, and an idle page allocates nothing.
   set_unless_given("JSC_useGenerationalGC", "0");
   set_unless_given("JSC_gcMaxHeapSize", "4194304");
+  // Start-up script runs once: a function optimized at the engine's default warm-up (1,000) was
+  // mostly React's first render, and the optimizing compiler's code and output stayed resident
+  // (about 4 MiB of the web process). Ten times that still optimizes what runs hot.
+  for (const char* name : {"JSC_thresholdForOptimizeAfterWarmUp", "JSC_thresholdForOptimizeAfterLongWarmUp",
+                           "JSC_thresholdForOptimizeSoon"})
+    set_unless_given(name, "10000");
+  // A malloc arena per busy thread (up to eight per core) keeps its own free pages; two serve
+  // these processes' few allocating threads. The web and network processes read the variable,
+  // the shell, already started, is told directly.
+  set_unless_given("MALLOC_ARENA_MAX", "2");
+  if (g_strcmp0(g_getenv("MALLOC_ARENA_MAX"), "2") == 0) mallopt(M_ARENA_MAX, 2);
 }
 
 GAppLaunchContext* launch_context_for_desktop() {

@@ -22,14 +22,20 @@ std::string launched_value(GAppLaunchContext* ctx, const char* name) {
 TEST(EngineEnvironment, SetUnlessGivenAndKeptFromLaunchedPrograms) {
   g_unsetenv("JSC_useGenerationalGC");
   g_unsetenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING");
+  g_unsetenv("JSC_thresholdForOptimizeAfterWarmUp");
+  g_unsetenv("MALLOC_ARENA_MAX");
   g_setenv("JSC_gcMaxHeapSize", "123", TRUE);  // the user's
   tune_engine_environment(true);
   EXPECT_STREQ(g_getenv("JSC_useGenerationalGC"), "0");
+  EXPECT_STREQ(g_getenv("JSC_thresholdForOptimizeAfterWarmUp"), "10000");
+  EXPECT_STREQ(g_getenv("MALLOC_ARENA_MAX"), "2");
   EXPECT_STREQ(g_getenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING"), "1");
   EXPECT_STREQ(g_getenv("JSC_gcMaxHeapSize"), "123");
 
   GAppLaunchContext* ctx = launch_context_for_desktop();
   EXPECT_EQ(launched_value(ctx, "JSC_useGenerationalGC"), "(unset)");
+  EXPECT_EQ(launched_value(ctx, "JSC_thresholdForOptimizeAfterWarmUp"), "(unset)");
+  EXPECT_EQ(launched_value(ctx, "MALLOC_ARENA_MAX"), "(unset)");
   EXPECT_EQ(launched_value(ctx, "WEBKIT_SKIA_ENABLE_CPU_RENDERING"), "(unset)");
   EXPECT_EQ(launched_value(ctx, "JSC_gcMaxHeapSize"), "123");
   EXPECT_NE(launched_value(ctx, "PATH"), "(unset)");

@@ -191,6 +191,8 @@ TEST_F(AboutFeedback, TheDesktopHandlerGetsTheUsersEnvironmentAlsoAfterARestart)
   const std::map<std::string, std::optional<std::string>> expected{
       {"JSC_gcMaxHeapSize", "123"},
       {"JSC_useGenerationalGC", users("JSC_useGenerationalGC")},
+      {"JSC_thresholdForOptimizeAfterWarmUp", users("JSC_thresholdForOptimizeAfterWarmUp")},
+      {"MALLOC_ARENA_MAX", users("MALLOC_ARENA_MAX")},
       {"WEBKIT_SKIA_ENABLE_CPU_RENDERING", users("WEBKIT_SKIA_ENABLE_CPU_RENDERING")},
       {"PURRBOX_TEST_CONTROL", std::nullopt},
       {"PURRBOX_AUTOMATION", std::nullopt},
