@@ -1,6 +1,9 @@
 #include "shell/assets/asset_provider.h"
 
 #include <brotli/decode.h>
+#include <link.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -26,6 +29,47 @@ struct DecoderDeleter {
 };
 
 constexpr std::size_t kStreamBufferSize = 4096;
+
+struct AddressRange {
+  std::uintptr_t begin, end;
+};
+
+// The executable's read-only segments, where the generated manifest's bytes lie.
+const std::vector<AddressRange>& read_only_image() {
+  static const std::vector<AddressRange> ranges = [] {
+    std::vector<AddressRange> out;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* p) -> int {
+          auto& v = *static_cast<std::vector<AddressRange>*>(p);
+          for (int i = 0; i < info->dlpi_phnum; ++i) {
+            const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+            if (ph.p_type == PT_LOAD && (ph.p_flags & PF_W) == 0)
+              v.push_back({info->dlpi_addr + ph.p_vaddr, info->dlpi_addr + ph.p_vaddr + ph.p_memsz});
+          }
+          return 1;  // the first object is the executable itself
+        },
+        &out);
+    return out;
+  }();
+  return ranges;
+}
+
+// Once a file is decoded and handed on, its stored pages are given back: they are the
+// executable's own, so a later request reads them again from the page cache, and the shell no
+// longer holds every file it has served (the kit's faces alone are 3.5 MiB). Only whole pages
+// of a read-only segment of the executable: anywhere else the bytes might not come back.
+void let_go_of_stored(std::span<const std::uint8_t> stored) noexcept {
+  static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<std::uintptr_t>(stored.data());
+  const std::uintptr_t end = begin + stored.size();
+  for (const AddressRange& r : read_only_image()) {
+    if (begin < r.begin || end > r.end) continue;
+    const std::uintptr_t first = (begin + page - 1) & ~(page - 1);
+    const std::uintptr_t last = end & ~(page - 1);
+    if (first < last) madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+    return;
+  }
+}
 
 }  // namespace
 
@@ -89,7 +133,9 @@ std::optional<std::vector<std::uint8_t>> decode_asset_stream(std::span<const std
 std::optional<std::vector<std::uint8_t>> AssetProvider::lookup(std::string_view key) const {
   const AssetRecord* record = manifest_.assetIndex.find(key);
   if (record == nullptr) return std::nullopt;
-  return decode_asset_stream(record->bytes());
+  auto decoded = decode_asset_stream(record->bytes());
+  let_go_of_stored(record->bytes());
+  return decoded;
 }
 
 std::vector<std::pair<std::string_view, std::span<const std::uint8_t>>> AssetProvider::enumerate()

@@ -10,6 +10,9 @@
 #include <regex>
 #include <sstream>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "shell/assets/asset_serving.h"
 #include "shell/assets/tests/embedded_asset_facts.h"
 
@@ -120,6 +123,39 @@ TEST_F(EmbeddedManifest, StoredBytesLieInReadOnlyMemory) {
     }
   }
   EXPECT_TRUE(found);
+}
+
+// Whole pages of a record's stored bytes that this process has in memory (its page table, not
+// the page cache).
+std::size_t resident_pages(std::span<const std::uint8_t> bytes) {
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
+  const int fd = ::open("/proc/self/pagemap", O_RDONLY);
+  if (fd < 0) return static_cast<std::size_t>(-1);
+  std::size_t present = 0;
+  for (std::uintptr_t p = (begin + page - 1) & ~(page - 1); p + page <= begin + bytes.size(); p += page) {
+    std::uint64_t entry = 0;
+    if (::pread(fd, &entry, sizeof entry, static_cast<off_t>(p / page * sizeof entry)) == sizeof entry && (entry >> 63))
+      ++present;
+  }
+  ::close(fd);
+  return present;
+}
+
+TEST_F(EmbeddedManifest, AServedFileKeepsNoneOfItsStoredPagesAndServesAlikeAgain) {
+  const auto& records = provider_.manifest().assetIndex.records;
+  const AssetRecord& largest = *std::max_element(records.begin(), records.end(), [](const auto& a, const auto& b) {
+    return a.dataLength < b.dataLength;
+  });
+  ASSERT_GT(largest.dataLength, 64u * 1024) << largest.keyView();
+  volatile std::uint8_t sum = 0;
+  for (std::uint8_t b : largest.bytes()) sum = static_cast<std::uint8_t>(sum + b);  // all in memory now
+  ASSERT_GT(resident_pages(largest.bytes()), 0u);
+
+  const auto first = provider_.lookup(largest.keyView());
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(resident_pages(largest.bytes()), 0u) << largest.keyView();
+  EXPECT_EQ(provider_.lookup(largest.keyView()), first);
 }
 
 TEST_F(EmbeddedManifest, ServesEachRecordWithItsContentType) {
