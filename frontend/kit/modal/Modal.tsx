@@ -102,7 +102,9 @@ export function Modal({
     const focusTimer = window.setTimeout(() => {
       const box = boxRef.current;
       if (!box) return;
-      (focusableIn(box)[0] ?? box).focus();
+      // The body stays at its top: in a small window a scrolled body would hide what the
+      // dialog asks before its first choice.
+      (focusableIn(box)[0] ?? box).focus({ preventScroll: true });
     }, 0);
 
     const onKeyDown = (event: KeyboardEvent) => {

@@ -394,6 +394,8 @@ test('"撒娇" opens the unlock dialog only for an own cat without cute animatio
     await waitFor(async () => (await state(page)) === 'cute', { message: `cute state ${what}` });
     assert.equal(await page.getByRole('dialog').count(), 0, what);
   };
+  // The cat window's own size: the dialog's body scrolls there.
+  await page.setViewportSize({ width: 320, height: 320 });
   await page.goto(t.url('/'));
   await ready();
   await cuteWithoutDialog('when logged out');
@@ -410,6 +412,16 @@ test('"撒娇" opens the unlock dialog only for an own cat without cute animatio
   const dialog = page.getByRole('dialog');
   await dialog.waitFor();
   assert.equal(await dialog.locator('p b').innerText(), '100');
+  // The first choice takes the focus without scrolling the cost out of sight.
+  await waitFor(() => page.evaluate(() => document.activeElement?.getAttribute('type') === 'radio'), { message: 'focus on the first style' });
+  const view = await dialog.locator('p').evaluate((p) => {
+    let body = p.parentElement;
+    while (body && getComputedStyle(body).overflowY !== 'auto' && getComputedStyle(body).overflowY !== 'scroll') body = body.parentElement;
+    const inner = p.getBoundingClientRect();
+    const outer = body.getBoundingClientRect();
+    return { scrolls: body.scrollHeight > body.clientHeight, top: body.scrollTop, visible: inner.top >= outer.top && inner.top < outer.bottom };
+  });
+  assert.deepEqual(view, { scrolls: true, top: 0, visible: true });
   await dialog.getByText('冷酷').click();
   await dialog.getByRole('button', { name: '取消' }).click();
   await dialog.waitFor({ state: 'detached' });
