@@ -161,11 +161,14 @@ TEST_F(PetShell, TheTrayMenuIsThePagesAndQuitSavesAndExitsZero) {
                                             "visible"}));
   EXPECT_EQ(text.find("\n  \"settings\": {\n    \"alwaysOnTop\": true,\n"), 1u) << text;
 
-  // The menu is rebuilt from the new record.
-  auto end = std::chrono::steady_clock::now() + 5s;
-  while (std::chrono::steady_clock::now() < end && !item(tray()["menu"], "scale-125").value("checked", false))
+  // The menu is rebuilt from the new record (by both pages, each building its own in turn).
+  auto end = std::chrono::steady_clock::now() + 20s;
+  json menu = tray();
+  while (std::chrono::steady_clock::now() < end && !item(menu["menu"], "scale-125").value("checked", false)) {
     std::this_thread::sleep_for(50ms);
-  EXPECT_TRUE(item(tray()["menu"], "scale-125").value("checked", false)) << tray().dump();
+    menu = tray();
+  }
+  EXPECT_TRUE(item(menu["menu"], "scale-125").value("checked", false)) << menu.dump();
 
   ASSERT_TRUE(app_->call({{"op", "tray_activate"}, {"item", "opacity-50"}}).value("ok", false));
   wait_store([](const json& j) { return j.contains("settings") && j["settings"].value("opacity", 0) == 50; });

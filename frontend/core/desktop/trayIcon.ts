@@ -66,10 +66,24 @@ async function setTrayMenu(tray: TrayIcon, menu: PetMenu): Promise<void> {
   await keepTrayMenu(menu);
 }
 
+// Work on the tray, one job at a time: a menu built from an older record never lands over one
+// built from a newer record (each build takes many commands, and their answers can be slow).
+let trayWork: Promise<void> = Promise.resolve();
+
+function queueTrayWork(job: () => Promise<void>): Promise<void> {
+  const run = trayWork.then(job);
+  trayWork = run.catch(() => {});
+  return run;
+}
+
+function buildTrayMenu(): Promise<PetMenu> {
+  return buildPetMenu({ includeCatActions: false });
+}
+
 export async function refreshTrayMenu(): Promise<void> {
   const tray = await findTray();
   if (tray === undefined) return;
-  const menu = await buildPetMenu({ includeCatActions: false });
+  const menu = await buildTrayMenu();
   await setTrayMenu(tray, menu);
 }
 
@@ -96,7 +110,7 @@ export async function createOrRefreshTray(): Promise<void> {
     return;
   }
   const tooltip = await trayTooltip();
-  const menu = await buildPetMenu({ includeCatActions: false });
+  const menu = await buildTrayMenu();
   let tray: TrayIcon;
   try {
     const icon = await loadTrayIcon();
@@ -118,10 +132,10 @@ export function scheduleTrayRefresh(): void {
   if (refreshTimer !== undefined) clearTimeout(refreshTimer);
   refreshTimer = setTimeout(() => {
     refreshTimer = undefined;
-    void (async () => {
+    void queueTrayWork(async () => {
       await refreshTrayMenu();
       await applyTrayVisibility(getPetSettings().trayVisible);
-    })();
+    }).catch(() => {});
   }, 50);
 }
 
@@ -178,7 +192,7 @@ export function initTray(): Promise<void> {
     try {
       // Before the icon is looked up: the shell tells a page about the tray when it gets the icon.
       await listenTrayHosted();
-      await createOrRefreshTray();
+      await queueTrayWork(createOrRefreshTray);
       traySetUp = true;
       if (!subscribed) {
         subscribed = true;

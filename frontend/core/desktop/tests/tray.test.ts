@@ -145,6 +145,23 @@ describe('tray icon', () => {
     expect(s.liveMenuItems('main')).toBe(perMenu);
   });
 
+  it('a menu built from an older record never lands over one built from a newer record', async () => {
+    vi.useFakeTimers();
+    const s = petStandin();
+    const pet = await loadPetPage(s.page('main'));
+    await pet.initTray();
+    await vi.advanceTimersByTimeAsync(50); // the refresh that follows every set-up
+    const perMenu = s.liveMenuItems('main');
+    s.lag('plugin:menu|new', 200); // the next build's items answer slowly...
+    pet.publishPetSettings(pet.normalizePetSettings({ scale: 75 }));
+    await vi.advanceTimersByTimeAsync(60);
+    s.lag('plugin:menu|new', 0); // ...the one after it quickly
+    pet.publishPetSettings(pet.normalizePetSettings({ scale: 150 }));
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(trayShape(s)[5]).toEqual({ text: '窗口大小', items: sizeItems(150) });
+    expect(s.liveMenuItems('main')).toBe(perMenu);
+  });
+
   it('two pages setting up at once end with one icon; the menu set last is shown', async () => {
     const s = petStandin();
     const main = await loadPetPage(s.page('main'));
