@@ -76,14 +76,10 @@ function queueTrayWork(job: () => Promise<void>): Promise<void> {
   return run;
 }
 
-function buildTrayMenu(): Promise<PetMenu> {
-  return buildPetMenu({ includeCatActions: false });
-}
-
 export async function refreshTrayMenu(): Promise<void> {
   const tray = await findTray();
   if (tray === undefined) return;
-  const menu = await buildTrayMenu();
+  const menu = await buildPetMenu({ includeCatActions: false });
   await setTrayMenu(tray, menu);
 }
 
@@ -110,7 +106,7 @@ export async function createOrRefreshTray(): Promise<void> {
     return;
   }
   const tooltip = await trayTooltip();
-  const menu = await buildTrayMenu();
+  const menu = await buildPetMenu({ includeCatActions: false });
   let tray: TrayIcon;
   try {
     const icon = await loadTrayIcon();
@@ -135,7 +131,7 @@ export function scheduleTrayRefresh(): void {
     void queueTrayWork(async () => {
       await refreshTrayMenu();
       await applyTrayVisibility(getPetSettings().trayVisible);
-    }).catch(() => {});
+    }).catch((err) => console.error('[purrbox] failed to refresh the tray', err));
   }, 50);
 }
 
