@@ -7,8 +7,12 @@ import { readStoredToken } from '@/core/session/token';
 import { queryClient } from '@/core/queryClient';
 import { appRouter } from '@/core/router';
 import { ThemeProvider } from '@/core/theme';
+import { askForFirstCatPicture } from '@/core/desktop';
 import { declareKitFonts } from '@/kit/fonts';
 import '@/core/styles/app.css';
+
+// The cat window's picture, before the page has a picture element for it.
+if (window.location.pathname === '/') askForFirstCatPicture();
 
 // The server origin is a build setting; the token is read anew for every request, so a
 // log-out in the other window applies to this window's next call at once.

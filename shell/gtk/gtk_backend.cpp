@@ -239,19 +239,20 @@ class GtkBackend final : public Backend {
 
   DesktopParts& desktop() override { return *desktop_; }
 
-  // The first window's page starts alone: the others load once it has drawn after its load (or
-  // when shown earlier), so that they do not compete with the cat's first frame. A page that never
-  // draws (a cat hidden from the start) holds them back no longer than a few seconds.
+  // The first window's page starts alone: the others load once it has drawn its first render (or
+  // when shown earlier), so that they do not compete with the cat's first frame. Its first bridge
+  // message comes from that render's effects (its document has loaded long before), and the next
+  // draw shows it. A page that never draws (a cat hidden from the start) holds them back no longer
+  // than a few seconds.
   void wait_for_first_frame(GtkShellWindow& first) {
     g_timeout_add_seconds(4, &GtkBackend::release_deferred, this);
-    g_signal_connect(first.view(), "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent e, gpointer self) {
-      if (e != WEBKIT_LOAD_FINISHED) return;
+    first.on_first_message([this, view = first.view()] {
       g_signal_connect_after(view, "draw", G_CALLBACK(+[](GtkWidget* v, cairo_t*, gpointer self) -> gboolean {
         g_signal_handlers_disconnect_by_data(v, self);
         g_idle_add_full(G_PRIORITY_LOW, &GtkBackend::release_deferred, self, nullptr);
         return FALSE;
-      }), self);
-    }), this);
+      }), this);
+    });
   }
   static gboolean release_deferred(gpointer self) {
     auto* b = static_cast<GtkBackend*>(self);

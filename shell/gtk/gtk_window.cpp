@@ -13,6 +13,7 @@
 #include <memory>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "shell/gtk/bridge_scripts.h"
 #include "shell/gtk/engine_env.h"
@@ -759,6 +760,7 @@ void GtkShellWindow::reload_after_crash() {
 gboolean GtkShellWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                     gpointer self) {
   auto* w = static_cast<GtkShellWindow*>(self);
+  if (w->firstMessage_) std::exchange(w->firstMessage_, nullptr)();
   // The sender: this view (own content manager), its label from our record, its origin from the
   // top document the view shows; the isolated world is injected into local top frames only.
   bool local = is_local(webkit_web_view_get_uri(w->view_));

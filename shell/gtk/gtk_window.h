@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ class GtkShellWindow final : public Window {
   // Keeps the page for later: it loads on load_deferred(), or as soon as the window is shown.
   void defer_load(const std::string& uri) { deferred_ = uri; }
   void load_deferred();
+  // Runs `fn` once, when the page sends its first bridge message.
+  void on_first_message(std::function<void()> fn) { firstMessage_ = std::move(fn); }
   void run_in_bridge_world(const std::string& script);
   WebKitWebView* view() const { return view_; }
   GtkWindow* gtk() const { return window_; }
@@ -111,6 +114,7 @@ class GtkShellWindow final : public Window {
   std::vector<gint64> crashReloads_;  // monotonic times of the reloads in the last minute
   guint reloadSource_ = 0;
   std::string deferred_;
+  std::function<void()> firstMessage_;
   // The last position (frame, logical) and size (client, logical) asked of the mapped window and
   // when: the reads answer them until the window manager's geometry shows them.
   GdkPoint askedPosition_{};

@@ -9,3 +9,4 @@ export * from './petWindow';
 export * from './menus';
 export * from './trayIcon';
 export * from './catPictures';
+export * from './firstPicture';

@@ -14,7 +14,12 @@ import {
 import { useDocumentLanguage } from '@/core/i18n/useDocumentLanguage';
 import { useAccountSession } from '@/core/session';
 import { usePetSettings } from '@/core/desktop';
-import { isBuiltInCat, localCatGif } from '@/core/desktop';
+import {
+  firstCatPictureFailed,
+  forgetFirstCatPicture,
+  isBuiltInCat,
+  localCatGif,
+} from '@/core/desktop';
 import type { CatAction } from '@/core/desktop';
 import {
   eatDuration,
@@ -142,8 +147,12 @@ export function DesktopCatPage() {
 
   const statePicture = state === 'cute' && hasCutePicture ? cutePicture : walkPicture;
   // The displayed picture follows the state's picture; a failed one gives way to the
-  // animation that travels with the application until the state's picture changes.
-  const [shown, setShown] = useState({ from: statePicture, url: statePicture });
+  // animation that travels with the application until the state's picture changes. The first
+  // one may be known to fail already, asked for while the page started.
+  const [shown, setShown] = useState(() => ({
+    from: statePicture,
+    url: firstCatPictureFailed(statePicture) ? localCatGif : statePicture,
+  }));
   let displayed = shown.url;
   if (statePicture !== shown.from && statePicture) {
     setShown({ from: statePicture, url: statePicture });
@@ -160,6 +169,7 @@ export function DesktopCatPage() {
   const showPicture = useCallback(
     (img: HTMLImageElement | null) => {
       if (!img) return;
+      forgetFirstCatPicture();
       img.src = displayed;
       return () => img.removeAttribute('src');
     },

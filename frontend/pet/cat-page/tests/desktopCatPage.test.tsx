@@ -211,6 +211,57 @@ describe('picture', () => {
     expect(mounted.picture()!.getAttribute('src')).toBe(other);
   });
 
+  it('a first picture that failed before the page drew shows the local animation at once', async () => {
+    // Image requests made outside the page, failed or left pending by the test.
+    const requests: HTMLImageElement[] = [];
+    vi.stubGlobal(
+      'Image',
+      class extends window.Image {
+        constructor() {
+          super();
+          requests.push(this);
+        }
+      },
+    );
+    try {
+      const cases = [
+        { failed: true, first: 'local' },
+        { failed: false, first: 'default' },
+      ] as const;
+      for (const { failed, first } of cases) {
+        requests.length = 0;
+        let walk = '';
+        mounted = await mountCatPage({
+          shell: {},
+          beforePage: (desktop) => {
+            walk = desktop.defaultCatGifUrl;
+            desktop.askForFirstCatPicture();
+            if (failed) fireEvent.error(requests[0]);
+          },
+        });
+        const local = mounted.localCatGif;
+        expect(mounted.picture()!.getAttribute('src'), `${first}`).toBe(first === 'local' ? local : walk);
+        // The early requests let go of their addresses once the page shows its own element.
+        expect(requests.map((img) => img.getAttribute('src'))).toEqual(failed ? [null, null] : [null]);
+        mounted.unmount();
+        mounted = undefined;
+      }
+      // A failed first picture does not stand for another cat's: a stored walk is tried.
+      const stored = 'http://127.0.0.1:9/stored-walk.gif';
+      mounted = await mountCatPage({
+        settings: { desktopCatId: ownCat, desktopCatGifUrl: stored },
+        beforePage: (desktop) => {
+          desktop.askForFirstCatPicture();
+          fireEvent.error(requests[requests.length - 1]);
+        },
+      });
+      await flush();
+      expect(mounted.picture()!.getAttribute('src')).toBe(stored);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
   it('no picture is drawn while the page is hidden', async () => {
     mounted = await mountCatPage();
     const visibility = vi.spyOn(document, 'visibilityState', 'get').mockReturnValue('hidden');

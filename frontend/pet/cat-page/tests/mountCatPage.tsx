@@ -19,6 +19,8 @@ export interface MountOptions {
   shell?: Partial<ShellFixtures>;
   settings?: object;
   devicePixelRatio?: number;
+  /** Runs on the page's own copy of the desktop state before the page loads. */
+  beforePage?: (desktop: typeof import('@/core/desktop')) => void;
 }
 
 export interface MountedCatPage {
@@ -60,8 +62,9 @@ export async function mountCatPage(options: MountOptions = {}): Promise<MountedC
   let page: typeof import('../DesktopCatPage');
   let defaults: typeof import('@/core/desktop');
   try {
-    page = await import('../DesktopCatPage');
     defaults = await import('@/core/desktop');
+    options.beforePage?.(defaults);
+    page = await import('../DesktopCatPage');
   } finally {
     delete win.__PURRBOX_SHELL__;
   }
