@@ -3,7 +3,8 @@
  * (filling the window), and a hidden 800x600 window loads a small page. As in the program, the
  * second view is related to the first, so both pages share one web process, and WebKit paints on
  * the CPU where no GPU render node exists; with --separate each view gets a web process of its
- * own (WebKit's default for unrelated views). */
+ * own (WebKit's default for unrelated views); --filter CSS gives the picture a CSS filter (to tell
+ * what the cat page's picture filter costs the first frame). */
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -24,9 +25,20 @@ static gboolean has_gpu_render_node(void) {
 }
 
 int main(int argc, char** argv) {
-  gboolean separate = argc == 3 && strcmp(argv[1], "--separate") == 0;
-  if (argc != 2 && !separate) {
-    fprintf(stderr, "usage: %s [--separate] GIF\n", argv[0]);
+  gboolean separate = FALSE;
+  const char* filter = "none";
+  int i = 1;
+  for (; i < argc - 1; ++i) {
+    if (strcmp(argv[i], "--separate") == 0) {
+      separate = TRUE;
+    } else if (strcmp(argv[i], "--filter") == 0 && i + 2 < argc) {
+      filter = argv[++i];
+    } else {
+      break;
+    }
+  }
+  if (i != argc - 1 || strpbrk(filter, "\"<>")) {
+    fprintf(stderr, "usage: %s [--separate] [--filter CSS] GIF\n", argv[0]);
     return 2;
   }
   const char* gif = argv[argc - 1];
@@ -56,8 +68,8 @@ int main(int argc, char** argv) {
   webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(cat_view), &clear);
   gchar* html = g_strdup_printf(
       "<!doctype html><html><body style=\"margin:0;background:transparent;overflow:hidden\">"
-      "<img src=\"%s\" style=\"display:block;width:100vw;height:100vh;object-fit:contain\"></body></html>",
-      uri);
+      "<img src=\"%s\" style=\"display:block;width:100vw;height:100vh;object-fit:contain;filter:%s\"></body></html>",
+      uri, filter);
   webkit_web_view_load_html(WEBKIT_WEB_VIEW(cat_view), html, "file:///");
   g_free(html);
   g_free(uri);

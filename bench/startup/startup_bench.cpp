@@ -6,7 +6,9 @@
 // middle), and the memory of the process tree 15 s after the start (PSS, anonymous, and per
 // process). Also counts starts whose cat window was ever drawn opaque before its first frame.
 // STARTUP_BENCH_ROUNDS (default 15), STARTUP_BENCH_PSS_SECONDS (default 15) change them;
-// STARTUP_BENCH_TWO_PROCESS=0 leaves the two-process line out.
+// STARTUP_BENCH_TWO_PROCESS=0 leaves the two-process line out. When the cat page's picture has a
+// CSS filter, a last line starts the bare program with that filter on its picture (first frame
+// only), to tell what the filter costs; `ratio` stays against the bare program without it.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +66,18 @@ std::optional<Start> start_once(const std::string& exe, const std::vector<std::s
   return s;
 }
 
+// The CSS filter of the cat page's picture, read from a start of the program.
+std::string picture_filter() {
+  Program app(PURRBOX_EXE);
+  const auto end = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < end && app.alive()) {
+    json r = app.eval("main", "const img = document.querySelector('img.pet-cat'); return img && getComputedStyle(img).filter;");
+    if (r.value("ok", false) && r["value"].is_string()) return r["value"].get<std::string>();
+    std::this_thread::sleep_for(200ms);
+  }
+  return "none";
+}
+
 }  // namespace
 
 int main() {
@@ -83,6 +97,7 @@ int main() {
     std::vector<double> frame, map, pss, anon;
     std::vector<std::vector<ProcessMemory>> trees;
     int opaque = 0;
+    bool frameOnly = false;
   };
   auto side = [](const char* name, std::string exe, std::vector<std::string> args) {
     Side s;
@@ -94,15 +109,27 @@ int main() {
   std::vector<Side> sides{side("purrbox", PURRBOX_EXE, {}), side("bare", BARE_EXE, {CAT_GIF})};
   if (const char* s = std::getenv("STARTUP_BENCH_TWO_PROCESS"); !s || std::strcmp(s, "0") != 0)
     sides.push_back(side("bare-2wp", BARE_EXE, {"--separate", CAT_GIF}));
+  const std::string filter = picture_filter();
+  if (filter != "none" && filter.find_first_of("\"<>") == std::string::npos) {
+    sides.push_back(side("bare+filter", BARE_EXE, {"--filter", filter, CAT_GIF}));
+    sides.back().frameOnly = true;
+  }
   std::printf("%d rounds; first cat frame from exec (X server pixels), memory of the tree at %d s\n"
               "bare: the same two windows, one web process; bare-2wp: a web process per view\n",
               rounds, pssSeconds);
+  if (sides.back().frameOnly)
+    std::printf("bare+filter: the bare program with the cat picture's CSS filter (%s), first frame only\n", filter.c_str());
   // One unmeasured start of each warms the file cache.
   for (Side& side : sides) start_once(side.exe, side.args, 1s);
   for (int round = 1; round <= rounds; ++round) {
     for (Side& side : sides) {
-      auto s = start_once(side.exe, side.args, pssAt);
+      auto s = start_once(side.exe, side.args, side.frameOnly ? 1s : pssAt);
       if (!s) return 1;
+      if (side.frameOnly) {
+        side.frame.push_back(s->frameMs);
+        std::printf("round %2d %-8s first cat frame %6.0f ms\n", round, side.name, s->frameMs);
+        continue;
+      }
       const ProcessMemory total = tree_total(s->memory);
       side.frame.push_back(s->frameMs);
       side.map.push_back(s->mapMs);
@@ -116,6 +143,10 @@ int main() {
     }
   }
   for (const Side& side : sides) {
+    if (side.frameOnly) {
+      std::printf("%-8s median: first cat frame %.0f ms\n", side.name, median(side.frame));
+      continue;
+    }
     std::printf("%-8s median: map %.0f ms, first cat frame %.0f ms, PSS %.1f MiB, anon %.1f MiB; opaque before the first "
                 "frame: %d of %d\n",
                 side.name, median(side.map), median(side.frame), median(side.pss), median(side.anon), side.opaque, rounds);
@@ -132,8 +163,11 @@ int main() {
                   median(pss), median(priv), median(anon));
     }
   }
-  if (sides.size() > 2)
+  if (sides.size() > 2 && !sides[2].frameOnly)
     std::printf("PSS ratio against a web process per view: %.2f\n", median(sides[0].pss) / median(sides[2].pss));
+  if (sides.back().frameOnly)
+    std::printf("first cat frame against the bare program with the picture's filter: %.2f\n",
+                median(sides[0].frame) / median(sides.back().frame));
   std::printf("anon ratio: %.2f\n", median(sides[0].anon) / median(sides[1].anon));
   std::printf("PSS ratio: %.2f (target <= 1.15)\n", median(sides[0].pss) / median(sides[1].pss));
   std::printf("ratio: %.2f\n", median(sides[0].frame) / median(sides[1].frame));
