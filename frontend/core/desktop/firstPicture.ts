@@ -24,9 +24,9 @@ function letGo(img: HTMLImageElement | null | undefined): void {
   img.removeAttribute('src');
 }
 
-export function askForFirstCatPicture(url: string = defaultCatGifUrl): void {
+export function askForFirstCatPicture(): void {
   if (asked || typeof Image === 'undefined') return;
-  const request: Request = { url, failed: false, img: new Image() };
+  const request: Request = { url: defaultCatGifUrl, failed: false, img: new Image() };
   asked = request;
   const settle = (failed: boolean) => {
     letGo(request.img);
@@ -38,7 +38,7 @@ export function askForFirstCatPicture(url: string = defaultCatGifUrl): void {
   };
   request.img.onload = () => settle(false);
   request.img.onerror = () => settle(true);
-  request.img.src = url;
+  request.img.src = request.url;
 }
 
 /** Whether the early request for `url` has failed already. */
