@@ -7,7 +7,6 @@
 import { defaultCatGifUrl, localCatGif } from './defaults';
 
 interface Request {
-  url: string;
   failed: boolean;
   img: HTMLImageElement;
 }
@@ -26,7 +25,7 @@ function letGo(img: HTMLImageElement | null | undefined): void {
 
 export function askForFirstCatPicture(): void {
   if (asked || typeof Image === 'undefined') return;
-  const request: Request = { url: defaultCatGifUrl, failed: false, img: new Image() };
+  const request: Request = { failed: false, img: new Image() };
   asked = request;
   const settle = (failed: boolean) => {
     letGo(request.img);
@@ -38,12 +37,12 @@ export function askForFirstCatPicture(): void {
   };
   request.img.onload = () => settle(false);
   request.img.onerror = () => settle(true);
-  request.img.src = request.url;
+  request.img.src = defaultCatGifUrl;
 }
 
-/** Whether the early request for `url` has failed already. */
+/** Whether `url` is the default walk and its early request has failed already. */
 export function firstCatPictureFailed(url: string): boolean {
-  return asked !== null && asked.failed && asked.url === url;
+  return asked !== null && asked.failed && url === defaultCatGifUrl;
 }
 
 /** The page shows its first picture: from now on every picture is tried on its own. */
