@@ -1,31 +1,7 @@
-import { StrictMode } from 'react';
-import { createRoot } from 'react-dom/client';
-import { QueryClientProvider } from '@tanstack/react-query';
-import { RouterProvider } from '@tanstack/react-router';
-import { API_SERVER_ORIGIN, ApiConfig } from '@/core/api';
-import { readStoredToken } from '@/core/session/token';
-import { queryClient } from '@/core/queryClient';
-import { appRouter } from '@/core/router';
-import { ThemeProvider } from '@/core/theme';
-import { askForFirstCatPicture } from '@/core/desktop';
-import { declareKitFonts } from '@/kit/fonts';
-import '@/core/styles/app.css';
+// The document's script. In the cat window it holds the app back until the window's first
+// picture, made by the document itself, is drawn: the app's start (its script, its style sheets,
+// the first render) keeps the page busy for a good tenth of a second and would otherwise come
+// before that frame. Every other window starts the app at once.
+import { firstCatPictureDrawn } from '@/core/desktop/firstPictureMarkup';
 
-// The cat window's picture, before the page has a picture element for it.
-if (window.location.pathname === '/') askForFirstCatPicture();
-
-// The server origin is a build setting; the token is read anew for every request, so a
-// log-out in the other window applies to this window's next call at once.
-ApiConfig.BASE = API_SERVER_ORIGIN;
-ApiConfig.TOKEN = async () => readStoredToken() ?? '';
-declareKitFonts();
-
-createRoot(document.getElementById('root')!).render(
-  <StrictMode>
-    <ThemeProvider defaultTheme="dark" storageKey="vite-ui-theme">
-      <QueryClientProvider client={queryClient}>
-        <RouterProvider router={appRouter} />
-      </QueryClientProvider>
-    </ThemeProvider>
-  </StrictMode>,
-);
+void firstCatPictureDrawn().then(() => import('./app'));

@@ -1,8 +1,10 @@
 import { readFileSync } from 'node:fs';
-import { defineConfig } from 'vite';
+import { defineConfig, type Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
 import { sharedConfig } from './vite.shared.ts';
+import { defaultCatWalkPath, serverOrigin } from './core/api/origin.ts';
+import { firstCatPictureScript } from './core/desktop/firstPictureMarkup.ts';
 
 // An index.ts that only re-exports runs nothing of its own. Told so, the bundler follows an
 // import through it to the module that holds the name, so a chunk that takes one hook from a
@@ -17,9 +19,30 @@ function hasSideEffects(id: string): boolean {
   return !barrel;
 }
 
+// The cat window's first picture, written into the document (core/desktop/firstPictureMarkup.ts):
+// the default walk on this build's back end, and the embedded walk as the build names it.
+function firstCatPicture(): Plugin {
+  return {
+    name: 'purrbox-first-cat-picture',
+    transformIndexHtml: {
+      order: 'post',
+      handler(_html, ctx) {
+        let local = '/assets/cat-walk.gif';
+        if (ctx.bundle) {
+          const walk = Object.values(ctx.bundle).find((out) => out.type === 'asset' && /^assets\/cat-walk-[\w-]+\.gif$/.test(out.fileName));
+          if (!walk) throw new Error('the embedded walk assets/cat-walk.gif is not in the build');
+          local = `/${walk.fileName}`;
+        }
+        const walk = serverOrigin(process.env.VITE_API_BASE) + defaultCatWalkPath;
+        return [{ tag: 'script', children: firstCatPictureScript(walk, local), injectTo: 'body-prepend' }];
+      },
+    },
+  };
+}
+
 export default defineConfig({
   ...sharedConfig,
-  plugins: [react(), tailwindcss()],
+  plugins: [react(), tailwindcss(), firstCatPicture()],
   build: {
     outDir: 'dist',
     emptyOutDir: true,

@@ -1,4 +1,5 @@
 import axios, { type AxiosRequestConfig, type AxiosResponse } from 'axios';
+import { serverOrigin } from './origin';
 
 export type HttpMethod = 'GET' | 'POST' | 'PUT' | 'PATCH' | 'DELETE';
 
@@ -73,13 +74,11 @@ export const ApiConfig: ApiConfigRecord = {
   },
 };
 
-const DEFAULT_SERVER_ORIGIN = 'https://api.purrbox.app';
-
 /**
  * The back-end origin this build talks to (VITE_API_BASE, else the production server),
  * without a trailing slash. The bootstrap copies it into `ApiConfig.BASE`.
  */
-export const API_SERVER_ORIGIN: string = (import.meta.env?.VITE_API_BASE || DEFAULT_SERVER_ORIGIN).replace(/\/+$/, '');
+export const API_SERVER_ORIGIN: string = serverOrigin(import.meta.env?.VITE_API_BASE);
 
 export interface ApiReply {
   readonly url: string;

@@ -1,54 +1,15 @@
-// The cat window's first picture, asked for while the page's script is still starting. Without a
-// back end the default walk has then failed before the page makes its picture element, which can
-// show the walk that travels with the application at once: the cat is drawn once, not after an
-// element whose failure waits behind the page's first rendering. With a back end the element
-// finds the picture already fetched.
+// What the cat page takes from the first picture of its document (firstPictureMarkup.ts).
 
-import { defaultCatGifUrl, localCatGif } from './defaults';
+import { defaultCatGifUrl } from './defaults';
+import { firstCatPicture } from './firstPictureMarkup';
 
-interface Request {
-  failed: boolean;
-  img: HTMLImageElement;
-}
+export { catPictureClasses, handOverFirstCatPicture } from './firstPictureMarkup';
 
-let asked: Request | null = null;
-// The local walk, fetched once the first picture has failed, so the element finds it too.
-let fallback: HTMLImageElement | null = null;
-
-// An element still holding an animation keeps the cat's own elements from starting it at its
-// first frame: the early ones let go as soon as they are done with it.
-function letGo(img: HTMLImageElement | null | undefined): void {
-  if (!img) return;
-  img.onload = img.onerror = null;
-  img.removeAttribute('src');
-}
-
-export function askForFirstCatPicture(): void {
-  if (asked || typeof Image === 'undefined') return;
-  const request: Request = { failed: false, img: new Image() };
-  asked = request;
-  const settle = (failed: boolean) => {
-    letGo(request.img);
-    request.failed = failed;
-    if (failed) {
-      fallback = new Image();
-      fallback.src = localCatGif;
-    }
-  };
-  request.img.onload = () => settle(false);
-  request.img.onerror = () => settle(true);
-  request.img.src = defaultCatGifUrl;
-}
-
-/** Whether `url` is the default walk and its early request has failed already. */
+/**
+ * Whether `url` is the default walk and the document's first picture has failed on it already:
+ * the page's first element can then show the embedded walk at once.
+ */
 export function firstCatPictureFailed(url: string): boolean {
-  return asked !== null && asked.failed && url === defaultCatGifUrl;
-}
-
-/** The page shows its first picture: from now on every picture is tried on its own. */
-export function forgetFirstCatPicture(): void {
-  letGo(asked?.img);
-  letGo(fallback);
-  asked = null;
-  fallback = null;
+  const first = firstCatPicture();
+  return first !== null && first.hasAttribute('data-failed') && url === defaultCatGifUrl;
 }

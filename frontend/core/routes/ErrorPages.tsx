@@ -1,4 +1,6 @@
+import { useEffect } from 'react';
 import { Link } from '@tanstack/react-router';
+import { handOverFirstCatPicture } from '@/core/desktop/firstPictureMarkup';
 import { ConsoleButton } from '@/core/components/ConsoleButton';
 import { useDocumentLanguage } from '@/core/i18n/useDocumentLanguage';
 import { windowHomePath } from './home';
@@ -15,6 +17,8 @@ function ProblemPage({ testId, heading, text, button, buttonClassName }: Problem
   // Home is the window's own page: the preference window never gets the cat.
   const home = windowHomePath();
   useDocumentLanguage('en');
+  // In the cat window's document the first cat picture would lie over this page.
+  useEffect(() => handOverFirstCatPicture(null), []);
   return (
     <div className="flex min-h-screen flex-col items-center justify-center bg-background p-4 text-foreground" data-testid={testId}>
       <div className="flex flex-col items-center">

@@ -1,5 +1,6 @@
 import { useEffect } from 'react';
 import { Outlet, useRouterState } from '@tanstack/react-router';
+import { handOverFirstCatPicture } from '@/core/desktop/firstPictureMarkup';
 import type { Language } from '@/core/i18n';
 import { markWindowBody } from './windowClass';
 
@@ -47,6 +48,15 @@ function DocumentTitle() {
   return null;
 }
 
+/** The document's first cat picture is the cat page's alone: any other page it would lie over. */
+function FirstCatPictureOnlyForTheCat() {
+  const elsewhere = useRouterState({ select: (state) => state.location.pathname !== '/' });
+  useEffect(() => {
+    if (elsewhere) handOverFirstCatPicture(null);
+  }, [elsewhere]);
+  return null;
+}
+
 export function RootLayout() {
   useEffect(() => {
     mountedRoots += 1;
@@ -63,6 +73,7 @@ export function RootLayout() {
     <>
       <DocumentTitle />
       <DocumentLanguage />
+      <FirstCatPictureOnlyForTheCat />
       <Outlet />
     </>
   );

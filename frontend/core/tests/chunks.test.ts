@@ -1,6 +1,7 @@
 // @vitest-environment node
 // A production build keeps each window's page in a chunk of its own: the cat window must not
-// fetch the preference window's code, nor the console's, and the main script loads pages lazily.
+// fetch the preference window's code, nor the console's, and the app's script loads pages
+// lazily. The document's own script is the app's door and nothing else.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
 import os from 'node:os';
@@ -19,6 +20,8 @@ interface ManifestChunk {
 type Manifest = Record<string, ManifestChunk>;
 
 const frontendDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+/** The app, which the document's script loads. */
+const APP = 'app.tsx';
 const PAGES = {
   cat: 'pet/index.tsx',
   preference: 'preference/preference.tsx',
@@ -49,6 +52,9 @@ function staticClosure(key: string): Set<string> {
   return files;
 }
 
+/** What every window loads before its page: the document's script and the app. */
+const startup = () => new Set([...staticClosure('index.html'), ...staticClosure(APP)]);
+
 beforeAll(async () => {
   outDir = await mkdtemp(path.join(os.tmpdir(), 'purrbox-chunks-'));
   const result = await build({
@@ -67,15 +73,32 @@ afterAll(async () => {
 });
 
 describe('route chunks of a production build', () => {
-  it('every lazy page is a chunk of its own, loaded on demand by the main script', () => {
+  it('every lazy page is a chunk of its own, loaded on demand by the app', () => {
     const main = manifest['index.html'];
     expect(main?.isEntry).toBe(true);
+    expect(main.dynamicImports).toEqual([APP]);
     const files = Object.values(PAGES).map((key) => manifest[key]?.file);
     expect(files.every(Boolean)).toBe(true);
     expect(new Set(files).size).toBe(files.length);
-    expect(main.dynamicImports).toEqual(expect.arrayContaining(Object.values(PAGES)));
-    const mainClosure = staticClosure('index.html');
-    for (const file of files) expect(mainClosure.has(file as string)).toBe(false);
+    expect(manifest[APP].dynamicImports).toEqual(expect.arrayContaining(Object.values(PAGES)));
+    const loaded = startup();
+    for (const file of files) expect(loaded.has(file as string)).toBe(false);
+  });
+
+  it("the document's script is the first picture's wait and nothing of the app; the document names the embedded walk as built", async () => {
+    const modules = [...staticClosure('index.html')].flatMap((file) => modulesOf.get(file) ?? []);
+    const ours = modules.map((id) => id.replace(/\\/g, '/')).filter((id) => id.includes('/frontend/'));
+    expect(ours.map((id) => id.slice(id.indexOf('/frontend/'))).sort()).toEqual([
+      '/frontend/core/desktop/firstPictureMarkup.ts',
+      '/frontend/index.html',
+      '/frontend/main.tsx',
+    ]);
+    expect(manifest['index.html'].css ?? []).toEqual([]);
+    const html = await readFile(path.join(outDir, 'index.html'), 'utf8');
+    const walk = html.match(/"\/(assets\/cat-walk-[\w-]+\.gif)"/)?.[1];
+    expect(walk).toBeDefined();
+    await expect(readFile(path.join(outDir, walk!))).resolves.toBeInstanceOf(Buffer);
+    expect(html.indexOf('first-cat-picture')).toBeLessThan(html.indexOf('<div id="root">'));
   });
 
   it('the cat page\'s chunk graph excludes the preference page and the console pages', () => {
@@ -90,7 +113,7 @@ describe('route chunks of a production build', () => {
     expect(staticClosure(PAGES.preference).has(manifest[PAGES.cat].file)).toBe(false);
   });
 
-  it('the entry declares the kit\'s nine fonts, each an embedded file, and the main style sheet none', async () => {
+  it('the app declares the kit\'s nine fonts, each an embedded file, and its style sheet none', async () => {
     const fonts = [
       'nunito-latin-500', 'nunito-latin-700', 'nunito-latin-900',
       'noto-sans-sc-latin-400', 'noto-sans-sc-latin-500', 'noto-sans-sc-latin-700',
@@ -101,15 +124,16 @@ describe('route chunks of a production build', () => {
     expect(files.map((f) => f.replace(/-normal.*$/, '')).sort()).toEqual([...fonts].sort());
     // The faces are declared from script, once the window is seen: a style sheet would load them
     // in a window made hidden.
-    const entry = await readFile(path.join(outDir, manifest['index.html'].file), 'utf8');
-    for (const file of files) expect(entry).toContain(`/assets/${file}`);
-    const sheets = manifest['index.html'].css ?? [];
+    const app = await readFile(path.join(outDir, manifest[APP].file), 'utf8');
+    for (const file of files) expect(app).toContain(`/assets/${file}`);
+    const sheets = manifest[APP].css ?? [];
+    expect(sheets.length).toBeGreaterThan(0);
     const css = (await Promise.all(sheets.map((f) => readFile(path.join(outDir, f), 'utf8')))).join('\n');
     expect(css).not.toContain('@font-face');
   });
 
   it('the cat window loads no form library and no console page', () => {
-    const loaded = new Set([...staticClosure('index.html'), ...staticClosure(PAGES.cat)]);
+    const loaded = new Set([...startup(), ...staticClosure(PAGES.cat)]);
     const offending = [...loaded].flatMap((file) => modulesOf.get(file) ?? []).filter((id) => {
       const m = id.replace(/\\/g, '/');
       return /\/node_modules\/(zod|react-hook-form|@hookform)\//.test(m) || (/\/frontend\/console\//.test(m) && !/\/console\/(AccountApplyPage|accountChecks)\.tsx?$/.test(m));
@@ -119,7 +143,7 @@ describe('route chunks of a production build', () => {
   });
 
   it('the cat window starts without the kit: its one dialog loads the kit when it first opens', () => {
-    const loaded = new Set([...staticClosure('index.html'), ...staticClosure(PAGES.cat)]);
+    const loaded = new Set([...startup(), ...staticClosure(PAGES.cat)]);
     const kitModules = [...loaded]
       .flatMap((file) => modulesOf.get(file) ?? [])
       .filter((id) => /\/frontend\/kit\/(index\.ts|modal\/Modal\.tsx|radio\/Radio\.tsx)$/.test(id.replace(/\\/g, '/')));
@@ -128,7 +152,7 @@ describe('route chunks of a production build', () => {
   });
 
   it('the preference window starts with its state only: what it draws, the kit and the form libraries load once it is first shown', () => {
-    const loaded = new Set([...staticClosure('index.html'), ...staticClosure(PAGES.preference)]);
+    const loaded = new Set([...startup(), ...staticClosure(PAGES.preference)]);
     const modules = [...loaded].flatMap((file) => modulesOf.get(file) ?? []).map((id) => id.replace(/\\/g, '/'));
     const drawn = modules.filter(
       (m) =>

@@ -15,8 +15,9 @@ import { useDocumentLanguage } from '@/core/i18n/useDocumentLanguage';
 import { useAccountSession } from '@/core/session';
 import { usePetSettings } from '@/core/desktop';
 import {
+  catPictureClasses,
   firstCatPictureFailed,
-  forgetFirstCatPicture,
+  handOverFirstCatPicture,
   isBuiltInCat,
   localCatGif,
 } from '@/core/desktop';
@@ -148,7 +149,7 @@ export function DesktopCatPage() {
   const statePicture = state === 'cute' && hasCutePicture ? cutePicture : walkPicture;
   // The displayed picture follows the state's picture; a failed one gives way to the
   // animation that travels with the application until the state's picture changes. The first
-  // one may be known to fail already, asked for while the page started.
+  // one may be known to fail already: the document's own first picture asked for it.
   const [shown, setShown] = useState(() => ({
     from: statePicture,
     url: firstCatPictureFailed(statePicture) ? localCatGif : statePicture,
@@ -165,12 +166,13 @@ export function DesktopCatPage() {
   // The engine keeps one decoded animation per address for every element that shows it, and
   // starts it again from its first frame only once no element holds it any more. So each new
   // element is given its address after the old one has let go of it (on its way out), and the
-  // decoded frames are shared instead of piling up, one copy per state change.
+  // decoded frames are shared instead of piling up, one copy per state change. The document's
+  // first picture shows the same animation until this element can be drawn.
   const showPicture = useCallback(
     (img: HTMLImageElement | null) => {
       if (!img) return;
-      forgetFirstCatPicture();
       img.src = displayed;
+      handOverFirstCatPicture(img);
       return () => img.removeAttribute('src');
     },
     [displayed],
@@ -181,6 +183,9 @@ export function DesktopCatPage() {
 
   // A hidden cat draws nothing: no picture element, so no animation runs.
   const drawCat = visible && !hoverHidden;
+  useEffect(() => {
+    if (!drawCat) handOverFirstCatPicture(null);
+  }, [drawCat]);
   const opacity = hoverHidden ? 0 : Math.max(0.1, settings.opacity / 100);
 
   return (
@@ -195,7 +200,7 @@ export function DesktopCatPage() {
         {drawCat && (
           <img
             key={`${catId}|${state}|${displayed}`}
-            className="pet-cat pointer-events-none h-full w-full object-contain drop-shadow-lg"
+            className={catPictureClasses}
             ref={showPicture}
             alt="purrbox"
             draggable={false}

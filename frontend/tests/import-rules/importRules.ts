@@ -173,7 +173,7 @@ export function checkImports(files: SourceFile[]): Violation[] {
 
 const productAreas = ['core', 'kit', 'shell', 'pet', 'preference', 'catalogue', 'console'];
 
-/** The product code under `root` (frontend/): its areas and main.tsx, without tests, benchmarks or the stand-in. */
+/** The product code under `root` (frontend/): its areas, main.tsx and app.tsx, without tests, benchmarks or the stand-in. */
 export function productFiles(root: string): SourceFile[] {
   const out: SourceFile[] = [];
   const walk = (rel: string) => {
@@ -185,6 +185,6 @@ export function productFiles(root: string): SourceFile[] {
     }
   };
   for (const dir of productAreas) walk(dir);
-  out.push({ path: 'main.tsx', text: readFileSync(path.join(root, 'main.tsx'), 'utf8') });
+  for (const top of ['main.tsx', 'app.tsx']) out.push({ path: top, text: readFileSync(path.join(root, top), 'utf8') });
   return out;
 }

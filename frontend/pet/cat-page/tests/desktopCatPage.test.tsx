@@ -3,6 +3,8 @@
 
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, fireEvent } from '@testing-library/react';
+import { firstCatPictureId, firstCatPictureScript } from '@/core/desktop/firstPictureMarkup';
+import catWalk from '@/assets/cat-walk.gif';
 import { catBubbleTexts } from '../catStates';
 import { flush, mountCatPage, type MountedCatPage } from './mountCatPage';
 
@@ -211,38 +213,42 @@ describe('picture', () => {
     expect(mounted.picture()!.getAttribute('src')).toBe(other);
   });
 
-  it('a first picture that failed before the page drew shows the local animation at once', async () => {
-    // Image requests made outside the page, failed or left pending by the test.
-    const requests: HTMLImageElement[] = [];
-    vi.stubGlobal(
-      'Image',
-      class extends window.Image {
-        constructor() {
-          super();
-          requests.push(this);
-        }
-      },
-    );
+  it("the document's first picture: a failed default walk shows the local one at once; it gives way once the page's picture can be drawn", async () => {
+    // The document's own first picture, as the script the build writes into it makes it; the
+    // pictures' decoding is held by the test.
+    const decoding: Array<() => void> = [];
+    const had = Object.getOwnPropertyDescriptor(HTMLImageElement.prototype, 'decode');
+    Object.defineProperty(HTMLImageElement.prototype, 'decode', {
+      configurable: true,
+      value: () => new Promise<void>((resolve) => decoding.push(resolve)),
+    });
+    const firstPicture = () => document.getElementById(firstCatPictureId) as HTMLImageElement | null;
+    const local = new URL(catWalk, window.location.href).href;
     try {
       const cases = [
         { failed: true, first: 'local' },
         { failed: false, first: 'default' },
       ] as const;
       for (const { failed, first } of cases) {
-        requests.length = 0;
+        decoding.length = 0;
         let walk = '';
         mounted = await mountCatPage({
           shell: {},
           beforePage: (desktop) => {
             walk = desktop.defaultCatGifUrl;
-            desktop.askForFirstCatPicture();
-            if (failed) fireEvent.error(requests[0]);
+            new Function(firstCatPictureScript(walk, local))();
+            if (failed) fireEvent.error(firstPicture()!);
           },
         });
-        const local = mounted.localCatGif;
+        expect(mounted.localCatGif).toBe(local);
+        expect(firstPicture()!.getAttribute('src'), `${first}`).toBe(failed ? local : walk);
         expect(mounted.picture()!.getAttribute('src'), `${first}`).toBe(first === 'local' ? local : walk);
-        // The early requests let go of their addresses once the page shows its own element.
-        expect(requests.map((img) => img.getAttribute('src'))).toEqual(failed ? [null, null] : [null]);
+        // Until the page's picture can be drawn, the first one stays.
+        await flush();
+        expect(firstPicture(), `${first}`).not.toBeNull();
+        decoding.forEach((resolve) => resolve());
+        await flush();
+        expect(firstPicture(), `${first}`).toBeNull();
         mounted.unmount();
         mounted = undefined;
       }
@@ -251,14 +257,29 @@ describe('picture', () => {
       mounted = await mountCatPage({
         settings: { desktopCatId: ownCat, desktopCatGifUrl: stored },
         beforePage: (desktop) => {
-          desktop.askForFirstCatPicture();
-          fireEvent.error(requests[requests.length - 1]);
+          new Function(firstCatPictureScript(desktop.defaultCatGifUrl, local))();
+          fireEvent.error(firstPicture()!);
         },
       });
       await flush();
       expect(mounted.picture()!.getAttribute('src')).toBe(stored);
+      decoding.forEach((resolve) => resolve());
+      await flush();
+      expect(firstPicture()).toBeNull();
+      mounted.unmount();
+      // A cat hidden from the start draws no picture: the first one goes at once.
+      const visibility = vi.spyOn(document, 'visibilityState', 'get').mockReturnValue('hidden');
+      mounted = await mountCatPage({
+        beforePage: (desktop) => new Function(firstCatPictureScript(desktop.defaultCatGifUrl, local))(),
+      });
+      await flush();
+      expect(mounted.picture()).toBeNull();
+      expect(firstPicture()).toBeNull();
+      visibility.mockRestore();
     } finally {
-      vi.unstubAllGlobals();
+      firstPicture()?.remove();
+      if (had) Object.defineProperty(HTMLImageElement.prototype, 'decode', had);
+      else delete (HTMLImageElement.prototype as { decode?: unknown }).decode;
     }
   });
 

@@ -345,19 +345,10 @@ test('hide on hover with a delay fades the cat out and lets input through; leavi
   assert.ok(perSecond <= 21, `${perSecond.toFixed(1)} checks a second`);
 });
 
-test('the cat page draws the cat on a transparent background', async (t) => {
-  const { main: page } = await t.shellWindows({ viewport: { width: 320, height: 320 } });
-  await page.goto(t.url('/'));
-  const img = page.locator('[data-testid="desktop-cat-page"] img');
-  await img.waitFor();
-  await page.waitForFunction(() => {
-    const i = document.querySelector('[data-testid="desktop-cat-page"] img');
-    return i && i.complete && i.naturalWidth > 0;
-  });
-  const file = `${t.env.shotsDir}/cat-page.png`;
+/** Alpha of three corners (nothing there) and of the middle (the cat) of a screenshot of the page. */
+async function drawnAlphas(page, file) {
   const shot = await page.screenshot({ path: file, omitBackground: true });
-  // Alpha of the corners (nothing there) and of the middle (the cat), read back from the PNG.
-  const alphas = await page.evaluate(async (b64) => {
+  return page.evaluate(async (b64) => {
     const image = new Image();
     image.src = `data:image/png;base64,${b64}`;
     await image.decode();
@@ -369,6 +360,70 @@ test('the cat page draws the cat on a transparent background', async (t) => {
     const at = (x, y) => g.getImageData(x, y, 1, 1).data[3];
     return [at(1, 1), at(image.width - 2, 1), at(1, image.height - 2), at(image.width / 2, image.height / 2)];
   }, shot.toString('base64'));
+}
+
+test("the document draws the cat before the app starts; the page's picture takes its place", async (t) => {
+  const { main: page, preference } = await t.shellWindows({ viewport: { width: 320, height: 320 } });
+  const walkPath = '/static/cats/00000000-0000-0000-0000-000000000001/walk.gif';
+  const looks = (selector) =>
+    page.evaluate((sel) => {
+      const img = document.querySelector(sel);
+      const r = img.getBoundingClientRect();
+      const s = getComputedStyle(img);
+      return { src: img.src, rect: [r.x, r.y, r.width, r.height], filter: s.filter, fit: s.objectFit, pointer: s.pointerEvents, failed: img.hasAttribute('data-failed') };
+    }, selector);
+  for (const backEnd of [true, false]) {
+    // The app's script waits until the test has looked at the document's own picture.
+    let release;
+    const held = new Promise((resolve) => (release = resolve));
+    await page.route(/\/assets\/app-[\w-]+\.js$/, async (route) => {
+      await held;
+      await route.continue();
+    });
+    if (!backEnd) await page.route((url) => url.pathname === walkPath, (route) => route.abort());
+    await page.goto(t.url('/'));
+    await page.waitForFunction(() => {
+      const img = document.getElementById('first-cat-picture');
+      return img && img.complete && img.naturalWidth > 0;
+    });
+    assert.equal(await page.locator('#root').innerHTML(), '', 'the app has not started');
+    assert.deepEqual(await page.evaluate(() => [...document.body.children].map((el) => el.id)), ['first-cat-picture', 'root'], 'its script is gone');
+    const first = await looks('#first-cat-picture');
+    if (backEnd) assert.equal(first.src, `${t.backend.origin}${walkPath}`);
+    else assert.match(first.src, /\/assets\/cat-walk-[\w-]+\.gif$/);
+    assert.equal(first.failed, !backEnd);
+    assert.deepEqual(first.rect, [0, 0, 320, 320]);
+    const alphas = await drawnAlphas(page, `${t.env.shotsDir}/cat-page-first-picture-${backEnd ? 'served' : 'embedded'}.png`);
+    assert.deepEqual(alphas, [0, 0, 0, 255], 'the cat drawn on a transparent window');
+    if (!backEnd) await t.assertAccessible(page);
+
+    release();
+    await page.waitForFunction(() => {
+      const img = document.querySelector('[data-testid="desktop-cat-page"] img');
+      return !document.getElementById('first-cat-picture') && img && img.complete && img.naturalWidth > 0;
+    });
+    const own = await looks('[data-testid="desktop-cat-page"] img');
+    assert.deepEqual({ ...own, failed: false }, { ...first, failed: false }, `the same cat in the same place (${backEnd ? 'served' : 'embedded'})`);
+    assert.equal(await page.locator('img').count(), 1);
+    await page.unrouteAll({ behavior: 'wait' });
+  }
+  // Another window's document makes no cat.
+  await preference.goto(t.url('/preference'));
+  await preference.locator('#root > *').first().waitFor({ state: 'attached' });
+  assert.equal(await preference.locator('#first-cat-picture').count(), 0);
+});
+
+test('the cat page draws the cat on a transparent background', async (t) => {
+  const { main: page } = await t.shellWindows({ viewport: { width: 320, height: 320 } });
+  await page.goto(t.url('/'));
+  const img = page.locator('[data-testid="desktop-cat-page"] img');
+  await img.waitFor();
+  await page.waitForFunction(() => {
+    const i = document.querySelector('[data-testid="desktop-cat-page"] img');
+    return i && i.complete && i.naturalWidth > 0;
+  });
+  const file = `${t.env.shotsDir}/cat-page.png`;
+  const alphas = await drawnAlphas(page, file);
   assert.deepEqual(alphas.slice(0, 3), [0, 0, 0], 'transparent corners');
   assert.equal(alphas[3], 255, 'the cat is opaque');
   const corners = await page.evaluate(() => {
