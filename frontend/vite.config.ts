@@ -20,7 +20,9 @@ function hasSideEffects(id: string): boolean {
 }
 
 // The cat window's first picture, written into the document (core/desktop/firstPictureMarkup.ts):
-// the default walk on this build's back end, and the embedded walk as the build names it.
+// the default walk on this build's back end, and the embedded walk as the build names it. The
+// app's style sheet stays the document's: the document waits for it before it draws anything,
+// and the app finds it there when it is imported.
 function firstCatPicture(): Plugin {
   return {
     name: 'purrbox-first-cat-picture',
@@ -33,8 +35,17 @@ function firstCatPicture(): Plugin {
           if (!walk) throw new Error('the embedded walk assets/cat-walk.gif is not in the build');
           local = `/${walk.fileName}`;
         }
+        const sheets = ctx.bundle
+          ? Object.values(ctx.bundle).flatMap((out) =>
+              out.type === 'chunk' && out.facadeModuleId?.endsWith('/frontend/app.tsx') ? [...(out.viteMetadata?.importedCss ?? [])] : [],
+            )
+          : [];
+        if (ctx.bundle && sheets.length === 0) throw new Error("the app's style sheet is not in the build");
         const walk = serverOrigin(process.env.VITE_API_BASE) + defaultCatWalkPath;
-        return [{ tag: 'script', children: firstCatPictureScript(walk, local), injectTo: 'body-prepend' }];
+        return [
+          ...sheets.map((file) => ({ tag: 'link', attrs: { rel: 'stylesheet', crossorigin: true, href: `/${file}` }, injectTo: 'head' as const })),
+          { tag: 'script', children: firstCatPictureScript(walk, local), injectTo: 'body-prepend' },
+        ];
       },
     },
   };

@@ -85,7 +85,7 @@ describe('route chunks of a production build', () => {
     for (const file of files) expect(loaded.has(file as string)).toBe(false);
   });
 
-  it("the document's script is the first picture's wait and nothing of the app; the document names the embedded walk as built", async () => {
+  it("the document's script is the first picture's wait and nothing of the app; the document names the embedded walk as built and links the app's style sheet", async () => {
     const modules = [...staticClosure('index.html')].flatMap((file) => modulesOf.get(file) ?? []);
     const ours = modules.map((id) => id.replace(/\\/g, '/')).filter((id) => id.includes('/frontend/'));
     expect(ours.map((id) => id.slice(id.indexOf('/frontend/'))).sort()).toEqual([
@@ -93,8 +93,10 @@ describe('route chunks of a production build', () => {
       '/frontend/index.html',
       '/frontend/main.tsx',
     ]);
-    expect(manifest['index.html'].css ?? []).toEqual([]);
     const html = await readFile(path.join(outDir, 'index.html'), 'utf8');
+    // The app's style sheet is the document's: the document waits for it before it draws.
+    const head = html.slice(0, html.indexOf('</head>'));
+    for (const sheet of manifest[APP].css ?? []) expect(head).toContain(`<link rel="stylesheet" crossorigin href="/${sheet}">`);
     const walk = html.match(/"\/(assets\/cat-walk-[\w-]+\.gif)"/)?.[1];
     expect(walk).toBeDefined();
     await expect(readFile(path.join(outDir, walk!))).resolves.toBeInstanceOf(Buffer);
