@@ -1,7 +1,7 @@
 // The cat window's first picture, made by the script the build writes into the document, and
 // the app's start held back until it is drawn.
 
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fireEvent } from '@testing-library/react';
 import { firstCatPicture, firstCatPictureDrawn, firstCatPictureScript } from '../firstPictureMarkup';
 
@@ -41,6 +41,10 @@ describe('the first picture', () => {
 });
 
 describe('firstCatPictureDrawn', () => {
+  beforeEach(() => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'requestAnimationFrame'] });
+    runScript();
+  });
   const settled = (p: Promise<void>) => {
     let done = false;
     void p.then(() => (done = true));
@@ -48,8 +52,6 @@ describe('firstCatPictureDrawn', () => {
   };
 
   it('waits for the picture to load and a frame to be drawn with it', async () => {
-    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'requestAnimationFrame'] });
-    runScript();
     const done = settled(firstCatPictureDrawn(200));
     await vi.advanceTimersByTimeAsync(50);
     expect(done()).toBe(false);
@@ -59,8 +61,6 @@ describe('firstCatPictureDrawn', () => {
   });
 
   it('gives up on a picture that does not come, and needs none where there is none', async () => {
-    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'requestAnimationFrame'] });
-    runScript();
     const slow = settled(firstCatPictureDrawn(200));
     await vi.advanceTimersByTimeAsync(199);
     expect(slow()).toBe(false);
