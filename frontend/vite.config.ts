@@ -29,18 +29,19 @@ function firstCatPicture(): Plugin {
     transformIndexHtml: {
       order: 'post',
       handler(_html, ctx) {
+        // The dev server serves the sources as they are.
         let local = '/assets/cat-walk.gif';
+        let sheets: string[] = [];
         if (ctx.bundle) {
-          const walk = Object.values(ctx.bundle).find((out) => out.type === 'asset' && /^assets\/cat-walk-[\w-]+\.gif$/.test(out.fileName));
-          if (!walk) throw new Error('the embedded walk assets/cat-walk.gif is not in the build');
-          local = `/${walk.fileName}`;
+          const outputs = Object.values(ctx.bundle);
+          const asset = outputs.find((out) => out.type === 'asset' && /^assets\/cat-walk-[\w-]+\.gif$/.test(out.fileName));
+          if (!asset) throw new Error('the embedded walk assets/cat-walk.gif is not in the build');
+          local = `/${asset.fileName}`;
+          sheets = outputs.flatMap((out) =>
+            out.type === 'chunk' && out.facadeModuleId?.endsWith('/frontend/app.tsx') ? [...(out.viteMetadata?.importedCss ?? [])] : [],
+          );
+          if (sheets.length === 0) throw new Error("the app's style sheet is not in the build");
         }
-        const sheets = ctx.bundle
-          ? Object.values(ctx.bundle).flatMap((out) =>
-              out.type === 'chunk' && out.facadeModuleId?.endsWith('/frontend/app.tsx') ? [...(out.viteMetadata?.importedCss ?? [])] : [],
-            )
-          : [];
-        if (ctx.bundle && sheets.length === 0) throw new Error("the app's style sheet is not in the build");
         const walk = serverOrigin(process.env.VITE_API_BASE) + defaultCatWalkPath;
         return [
           ...sheets.map((file) => ({ tag: 'link', attrs: { rel: 'stylesheet', crossorigin: true, href: `/${file}` }, injectTo: 'head' as const })),
