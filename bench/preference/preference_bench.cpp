@@ -104,6 +104,7 @@ return document.querySelectorAll('[data-testid="preference-sidebar"] nav button'
 void print_split(const char* moment, pid_t root) {
   for (const auto& m : tree_memory(root))
     std::printf("  %-16s %-16s PSS %6.1f  private %6.1f  anon %6.1f MiB\n", moment, m.name.c_str(), m.pss, m.priv, m.anon);
+  std::fflush(stdout);
 }
 
 int env_int(const char* name, int fallback) {
