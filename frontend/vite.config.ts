@@ -24,8 +24,13 @@ function hasSideEffects(id: string): boolean {
 // app's style sheet stays the document's: the document waits for it before it draws anything,
 // and the app finds it there when it is imported.
 function firstCatPicture(): Plugin {
+  // The app's own setting, as the build resolves it for import.meta.env.
+  let apiBase: string | undefined;
   return {
     name: 'purrbox-first-cat-picture',
+    configResolved(config) {
+      apiBase = config.env.VITE_API_BASE;
+    },
     transformIndexHtml: {
       order: 'post',
       handler(_html, ctx) {
@@ -42,7 +47,7 @@ function firstCatPicture(): Plugin {
           );
           if (sheets.length === 0) throw new Error("the app's style sheet is not in the build");
         }
-        const walk = serverOrigin(process.env.VITE_API_BASE) + defaultCatWalkPath;
+        const walk = serverOrigin(apiBase) + defaultCatWalkPath;
         return [
           ...sheets.map((file) => ({ tag: 'link', attrs: { rel: 'stylesheet', crossorigin: true, href: `/${file}` }, injectTo: 'head' as const })),
           { tag: 'script', children: firstCatPictureScript(walk, local), injectTo: 'body-prepend' },
