@@ -4,4 +4,4 @@
 // Every other window starts the app at once.
 import { firstCatPictureDrawn } from '@/core/desktop/firstPictureMarkup';
 
-void firstCatPictureDrawn().then(() => import('./app'));
+void firstCatPictureDrawn().then(() => import('./app/app'));

@@ -43,7 +43,7 @@ function firstCatPicture(): Plugin {
           if (!asset) throw new Error('the embedded walk assets/cat-walk.gif is not in the build');
           local = `/${asset.fileName}`;
           sheets = outputs.flatMap((out) =>
-            out.type === 'chunk' && out.facadeModuleId?.endsWith('/frontend/app.tsx') ? [...(out.viteMetadata?.importedCss ?? [])] : [],
+            out.type === 'chunk' && out.facadeModuleId?.endsWith('/frontend/app/app.tsx') ? [...(out.viteMetadata?.importedCss ?? [])] : [],
           );
           if (sheets.length === 0) throw new Error("the app's style sheet is not in the build");
         }

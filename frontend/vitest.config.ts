@@ -11,6 +11,7 @@ export default defineConfig({
     // A loaded machine (CI beside a build) runs tests several times slower than an idle one.
     testTimeout: 30_000,
     hookTimeout: 60_000,
+    setupFiles: ['tests/unit/setup.ts'],
     include: ['**/tests/**/*.test.{ts,tsx}'],
     exclude: ['node_modules/**', 'dist/**', 'tests/e2e/**'],
   },

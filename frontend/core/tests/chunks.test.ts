@@ -21,7 +21,7 @@ type Manifest = Record<string, ManifestChunk>;
 
 const frontendDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 /** The app, which the document's script loads. */
-const APP = 'app.tsx';
+const APP = 'app/app.tsx';
 const PAGES = {
   cat: 'pet/index.tsx',
   preference: 'preference/preference.tsx',

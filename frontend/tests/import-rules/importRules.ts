@@ -43,11 +43,9 @@ const pieceOf = (p: string) => {
   return isFeature(p) && parts.length >= 3 ? `${parts[0]}/${parts[1]}` : null;
 };
 
-/** The files of the preference page that compose another feature: its route module and the
- * sections that draw the catalogue (the profile's credits card opens the shop itself). */
+/** The files of the preference page that compose the catalogue: its state, its view and the
+ * profile section (whose credits card opens the shop itself). */
 export const composers = [
-  'preference/preference.tsx',
-  'preference/PreferencePage.tsx',
   'preference/usePreferencePage.ts',
   'preference/PreferenceView.tsx',
   'preference/profile/ProfilePanel.tsx',
@@ -69,8 +67,12 @@ export const rules: Rule[] = [
     breaks: (file, target) => area(file) === 'shell' && area(target) !== 'shell',
   },
   {
-    name: 'core imports no feature, except the route tree',
-    breaks: (file, target) => area(file) === 'core' && isFeature(target) && file !== 'core/routes/tree.tsx',
+    name: 'core imports no feature',
+    breaks: (file, target) => area(file) === 'core' && isFeature(target),
+  },
+  {
+    name: 'only the entry imports the app layer',
+    breaks: (file, target) => area(target) === 'app' && area(file) !== 'app' && file !== 'main.tsx',
   },
   {
     name: 'a feature imports only core, kit, assets and the shell',
@@ -171,9 +173,9 @@ export function checkImports(files: SourceFile[]): Violation[] {
   return out;
 }
 
-const productAreas = ['core', 'kit', 'shell', 'pet', 'preference', 'catalogue', 'console'];
+const productAreas = ['app', 'core', 'kit', 'shell', 'pet', 'preference', 'catalogue', 'console'];
 
-/** The product code under `root` (frontend/): its areas, main.tsx and app.tsx, without tests, benchmarks or the stand-in. */
+/** The product code under `root` (frontend/): its areas and main.tsx, without tests, benchmarks or the stand-in. */
 export function productFiles(root: string): SourceFile[] {
   const out: SourceFile[] = [];
   const walk = (rel: string) => {
@@ -185,6 +187,6 @@ export function productFiles(root: string): SourceFile[] {
     }
   };
   for (const dir of productAreas) walk(dir);
-  for (const top of ['main.tsx', 'app.tsx']) out.push({ path: top, text: readFileSync(path.join(root, top), 'utf8') });
+  for (const top of ['main.tsx']) out.push({ path: top, text: readFileSync(path.join(root, top), 'utf8') });
   return out;
 }

@@ -32,11 +32,17 @@ describe('import rules', () => {
   const sibling = 'a piece of a feature reaches a sibling piece only through its index.ts';
   const shellDoor = 'features reach the shell only through @/shell';
   const notTests = 'product code never imports the stand-in, the fake back end or tests';
+  const appLayer = 'only the entry imports the app layer';
   it.each([
     ['kit reaching into core', file('kit/input/Input.tsx', '../../core/i18n'), ['kit imports only kit']],
     ['the shell library reading core', file('shell/window.ts', '@/core/api'), ['the shell library imports only itself']],
-    ['core importing a feature', file('core/session/x.ts', '@/pet/cat-page/catStates'), ['core imports no feature, except the route tree']],
-    ['the route tree importing features', file('core/routes/tree.tsx', '@/pet/index', '@/console/login'), []],
+    ['core importing a feature', file('core/session/x.ts', '@/pet/cat-page/catStates'), ['core imports no feature']],
+    ['a route tree kept in core', file('core/routes/tree.tsx', '@/pet/index'), ['core imports no feature']],
+    ['the app layer composing every feature', file('app/routeTree.tsx', '@/pet/index', '@/console/login', '@/preference/preference', '@/core/routes/home'), []],
+    ['the entry starting the app', file('main.tsx', './app/app', '@/core/desktop/firstPictureMarkup'), []],
+    ['core reaching up into the app layer', file('core/api/x.ts', '@/app/router'), [appLayer]],
+    ['a feature reaching up into the app layer', file('pet/cat-page/x.ts', '../../app/routeTree'), [appLayer]],
+    ['the kit reaching up into the app layer', file('kit/modal/x.tsx', '@/app/app'), ['kit imports only kit', appLayer]],
     ['console importing the pet', file('console/admin.tsx', '@/pet/cat-page/DesktopCatPage'), [feature]],
     ['console on core, kit and shell', file('console/admin.tsx', '@/core/api', '@/kit', '@/shell', 'react'), []],
     ['the pet importing the catalogue', file('pet/cat-page/x.ts', '@/catalogue'), [feature]],
@@ -45,9 +51,10 @@ describe('import rules', () => {
     ['the catalogue on the preference frame pieces', file('catalogue/market/x.tsx', '@/preference/frame'), [feature]],
     ['a preference section importing the catalogue', file('preference/settings/CatSettings.tsx', '@/catalogue'), [feature]],
     ['every feature on the desktop state', file('catalogue/data/x.ts', '@/core/desktop', '@/assets/cat-walk.gif'), []],
-    ['the route module composing the catalogue through its index', file('preference/preference.tsx', '@/catalogue'), []],
-    ['the preference page composing the catalogue through its index', file('preference/PreferencePage.tsx', '@/catalogue', '@/catalogue/index'), []],
-    ['the preference page reaching into a catalogue piece', file('preference/PreferencePage.tsx', '@/catalogue/shop'), [composer]],
+    ['the preference view composing the catalogue through its index', file('preference/PreferenceView.tsx', '@/catalogue', '@/catalogue/index'), []],
+    ['the preference route module importing the catalogue', file('preference/preference.tsx', '@/catalogue'), [feature]],
+    ['the preference page\'s top importing the catalogue', file('preference/PreferencePage.tsx', '@/catalogue'), [feature]],
+    ['the preference state reaching into a catalogue piece', file('preference/usePreferencePage.ts', '@/catalogue/shop'), [composer]],
     ['the profile section reaching into the shop', file('preference/profile/ProfilePanel.tsx', '@/catalogue/shop/CreditsShopDialog'), [composer]],
     ['a piece reaching into a sibling piece', file('catalogue/market/MarketSection.tsx', '../backpack/CatListView'), [sibling]],
     ['a piece on its own files, a sibling\'s index and the common shelf', file('catalogue/market/x.tsx', './MarketCard', '../backpack', '../common', '../data/index'), []],

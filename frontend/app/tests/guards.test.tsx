@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createMemoryHistory, createRouter } from '@tanstack/react-router';
 import { UsersService, type User } from '@/core/api';
-import { routeTree } from '@/core/routes/tree';
+import { routeTree } from '@/app/routeTree';
 import { windowHomePath } from '@/core/routes/home';
 
 type ShellWindow = { __PURRBOX_SHELL__?: { label: string } };

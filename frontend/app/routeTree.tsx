@@ -2,9 +2,9 @@ import { createRootRoute, createRoute, lazyRouteComponent, redirect } from '@tan
 import { UsersService, readUser } from '@/core/api';
 import { hasStoredToken } from '@/core/session/token';
 import { AccountApplyPage } from '@/console/AccountApplyPage';
-import { ErrorPage, NotFoundPage } from './ErrorPages';
-import { windowHomePath } from './home';
-import { RootLayout } from './RootLayout';
+import { ErrorPage, NotFoundPage } from '@/core/routes/ErrorPages';
+import { windowHomePath } from '@/core/routes/home';
+import { RootLayout } from '@/core/routes/RootLayout';
 
 /** The product label after " - " in the web console's titles. */
 export const CONSOLE_LABEL = 'PurrBox Console';

@@ -6,7 +6,7 @@ import { RouterProvider } from '@tanstack/react-router';
 import { API_SERVER_ORIGIN, ApiConfig } from '@/core/api';
 import { readStoredToken } from '@/core/session/token';
 import { queryClient } from '@/core/queryClient';
-import { appRouter } from '@/core/router';
+import { appRouter } from './router';
 import { ThemeProvider } from '@/core/theme';
 import { declareKitFonts } from '@/kit/fonts';
 import '@/core/styles/app.css';

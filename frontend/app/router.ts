@@ -1,5 +1,5 @@
 import { createRouter } from '@tanstack/react-router';
-import { routeTree } from '@/core/routes/tree';
+import { routeTree } from '@/app/routeTree';
 
 /** This window's router over the route tree, on the document's real path (browser history). */
 export function createAppRouter() {

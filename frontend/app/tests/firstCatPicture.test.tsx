@@ -5,7 +5,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, render, waitFor } from '@testing-library/react';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { RouterProvider, createMemoryHistory, createRootRoute, createRouter } from '@tanstack/react-router';
-import { routeTree } from '@/core/routes/tree';
+import { routeTree } from '@/app/routeTree';
 import { ErrorPage } from '@/core/routes/ErrorPages';
 import { firstCatPicture, firstCatPictureScript } from '@/core/desktop/firstPictureMarkup';
 
