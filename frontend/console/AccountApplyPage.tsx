@@ -1,6 +1,7 @@
 import { useRef, useState, type FormEvent } from 'react';
 import { SupportService, showApiError } from '@/core/api';
-import { AuthCard, FieldError, FieldLabel, TextLink } from '@/core/components';
+import { FieldError, FieldLabel, TextLink } from '@/core/components';
+import { AuthCard } from './ui';
 import { useToastNotice } from '@/core/toast';
 import { Button } from '@/kit/button/Button';
 import { Input } from '@/kit/input/Input';

@@ -1,5 +1,6 @@
 import { useState, type FormEvent } from 'react';
-import { AuthCard, FieldError, FieldLabel, PasswordField, TextLink } from '@/core/components';
+import { FieldError, FieldLabel, PasswordField, TextLink } from '@/core/components';
+import { AuthCard } from './ui';
 import { useSingleFlight } from '@/core/forms';
 import { useAccountSession } from '@/core/session';
 import { Button } from '@/kit/button/Button';
