@@ -3,5 +3,6 @@ export { ConsoleInput, consoleInputClasses, type ConsoleInputProps } from './Con
 export { FormField, FormRow, FormRowControl, FormRowLabel, FormRowMessage, useFormField } from './FormField';
 export { LoadingButton, loadingButtonVariants, type LoadingButtonProps } from '../ui';
 export { PasswordInput, type PasswordInputProps } from './PasswordInput';
+export { PasswordFields, type PasswordFieldEntry, type PasswordFieldsProps } from './PasswordFields';
 export { useRecheckOnChange } from './recheck';
 export { z } from './zod';
