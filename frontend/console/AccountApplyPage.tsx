@@ -1,38 +1,45 @@
-import { useRef, useState, type FormEvent } from 'react';
+import type { FormEvent } from 'react';
+import { useForm } from 'react-hook-form';
+import { zodResolver } from '@hookform/resolvers/zod';
 import { SupportService, showApiError } from '@/core/api';
 import { FieldError, FieldLabel, TextLink } from '@/core/components';
-import { AuthCard } from './ui';
+import { useSingleFlight } from '@/core/forms';
 import { useToastNotice } from '@/core/toast';
 import { Button } from '@/kit/button/Button';
 import { Input } from '@/kit/input/Input';
-import { checkApplication } from './accountChecks';
+import { applicationSchema, type ApplicationValues } from './accountChecks';
+import { FormField } from './forms/FormField';
+import { AuthCard } from './ui';
 
 /** "/signup": self sign-up is closed, a visitor leaves an address for review. */
 export function AccountApplyPage() {
   const { showSuccessToast, showErrorToast } = useToastNotice();
-  const [email, setEmail] = useState('');
-  const [error, setError] = useState('');
-  const [busy, setBusy] = useState(false);
-  const busyNow = useRef(false);
+  // The message changes only when the form is sent, and the focus stays where the user put it.
+  const form = useForm<ApplicationValues>({
+    resolver: zodResolver(applicationSchema),
+    mode: 'onSubmit',
+    reValidateMode: 'onSubmit',
+    shouldFocusError: false,
+    defaultValues: { email: '' },
+  });
+  const application = useSingleFlight();
 
-  const submit = async (event: FormEvent) => {
+  const send = form.handleSubmit(({ email }) =>
+    application.run(true, async () => {
+      try {
+        await SupportService.applyForAccount({ requestBody: { email: email.trim() } });
+        showSuccessToast('申请已提交，我们会尽快联系你');
+        form.setValue('email', '');
+      } catch (failure) {
+        showApiError(showErrorToast, failure);
+      }
+    }),
+  );
+  // While busy a submission does nothing at all, not even the check.
+  const submit = (event: FormEvent<HTMLFormElement>) => {
     event.preventDefault();
-    if (busyNow.current) return;
-    const problem = checkApplication(email);
-    setError(problem);
-    if (problem) return;
-    busyNow.current = true;
-    setBusy(true);
-    try {
-      await SupportService.applyForAccount({ requestBody: { email: email.trim() } });
-      showSuccessToast('申请已提交，我们会尽快联系你');
-      setEmail('');
-    } catch (failure) {
-      showApiError(showErrorToast, failure);
-    } finally {
-      busyNow.current = false;
-      setBusy(false);
-    }
+    if (application.isRunning()) return;
+    void send(event);
   };
 
   return (
@@ -48,15 +55,23 @@ export function AccountApplyPage() {
         <p style={{ margin: 0, fontSize: 13, lineHeight: 1.6, color: 'var(--animal-text-color-secondary)' }}>
           当前暂不开放自助注册。留下邮箱，我们审核后为你开通账号。
         </p>
-        <div>
-          <FieldLabel>邮箱</FieldLabel>
-          <Input shadow type="email" data-testid="email-input" placeholder="you@example.com" value={email} onChange={(e) => setEmail(e.target.value)} />
-          <FieldError message={error} />
-        </div>
-        <Button type="primary" htmlType="submit" block loading={busy}>
+        <FormField
+          control={form.control}
+          name="email"
+          render={({ field, fieldState }) => (
+            <div>
+              <FieldLabel>邮箱</FieldLabel>
+              <Input shadow type="email" data-testid="email-input" placeholder="you@example.com" value={field.value} onChange={(e) => field.onChange(e.target.value)} />
+              <FieldError message={fieldState.error?.message} />
+            </div>
+          )}
+        />
+        <Button type="primary" htmlType="submit" block loading={application.pending !== null}>
           提交申请
         </Button>
       </form>
     </AuthCard>
   );
 }
+
+export const component = AccountApplyPage;

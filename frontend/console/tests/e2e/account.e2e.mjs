@@ -156,7 +156,7 @@ test('application failures: a taken address, a broken server; the field keeps it
   assert.equal(requestsTo(t, APPLY).length, before);
 });
 
-test('log-in and application: messages change only when the form is sent; a send while one is in flight does nothing, checks included', async (t) => {
+test('log-in and application: messages change only when the form is sent; a submission while one is in flight does nothing, checks included', async (t) => {
   const { alice } = t.fixtures.users;
   const page = await t.browserPage();
   await openLogin(t, page);
@@ -178,8 +178,9 @@ test('log-in and application: messages change only when the form is sent; a send
   await loginButton(page).click();
   await waitFor(() => t.backend.heldRequests().length === 1, { message: 'the log-in held' });
   assert.ok(!(await form.innerText()).includes('请输入邮箱'), 'a valid submission clears the messages');
+  // The button is disabled by now, so Enter would not send; a script's submission still arrives.
   await page.getByTestId('email-input').fill('');
-  await page.getByTestId('password-input').press('Enter');
+  await form.evaluate((element) => element.requestSubmit());
   t.backend.releaseHeld();
   await waitFor(async () => (await toastTexts(page)).includes('邮箱或密码错误'), { message: 'the server refuses' });
   assert.ok(!(await form.innerText()).includes('请输入邮箱'), 'the send in flight ran no check');
@@ -192,7 +193,7 @@ test('log-in and application: messages change only when the form is sent; a send
   await input.press('Enter');
   await waitFor(() => t.backend.heldRequests().length === 1, { message: 'the application held' });
   await input.fill('a@b');
-  await input.press('Enter');
+  await page.locator('form').evaluate((element) => element.requestSubmit());
   t.backend.releaseHeld();
   await waitFor(async () => (await toastTexts(page)).includes('申请已提交，我们会尽快联系你'), { message: 'success toast' });
   assert.ok(!(await page.locator('form').innerText()).includes('邮箱格式不正确'), 'the send in flight ran no check');
