@@ -2,13 +2,12 @@ import type { FormEvent } from 'react';
 import { useForm } from 'react-hook-form';
 import { zodResolver } from '@hookform/resolvers/zod';
 import { SupportService, showApiError } from '@/core/api';
-import { FieldError, FieldLabel, TextLink } from '@/core/components';
+import { TextLink } from '@/core/components';
 import { useSingleFlight } from '@/core/forms';
 import { useToastNotice } from '@/core/toast';
 import { Button } from '@/kit/button/Button';
-import { Input } from '@/kit/input/Input';
+import { AccountEmailField } from './AccountEmailField';
 import { applicationSchema, type ApplicationValues } from './accountChecks';
-import { FormField } from './forms/FormField';
 import { AuthCard } from './ui';
 
 /** "/signup": self sign-up is closed, a visitor leaves an address for review. */
@@ -55,17 +54,7 @@ export function AccountApplyPage() {
         <p style={{ margin: 0, fontSize: 13, lineHeight: 1.6, color: 'var(--animal-text-color-secondary)' }}>
           当前暂不开放自助注册。留下邮箱，我们审核后为你开通账号。
         </p>
-        <FormField
-          control={form.control}
-          name="email"
-          render={({ field, fieldState }) => (
-            <div>
-              <FieldLabel>邮箱</FieldLabel>
-              <Input shadow type="email" data-testid="email-input" placeholder="you@example.com" value={field.value} onChange={(e) => field.onChange(e.target.value)} />
-              <FieldError message={fieldState.error?.message} />
-            </div>
-          )}
-        />
+        <AccountEmailField control={form.control} name="email" />
         <Button type="primary" htmlType="submit" block loading={application.pending !== null}>
           提交申请
         </Button>

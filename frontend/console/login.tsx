@@ -1,11 +1,11 @@
 import type { FormEvent } from 'react';
 import { useForm } from 'react-hook-form';
 import { zodResolver } from '@hookform/resolvers/zod';
-import { FieldError, FieldLabel, PasswordField, TextLink } from '@/core/components';
+import { PasswordField, TextLink } from '@/core/components';
 import { useSingleFlight } from '@/core/forms';
 import { useAccountSession } from '@/core/session';
 import { Button } from '@/kit/button/Button';
-import { Input } from '@/kit/input/Input';
+import { AccountEmailField } from './AccountEmailField';
 import { loginSchema, type LoginValues } from './accountChecks';
 import { FormField } from './forms/FormField';
 import { AuthCard } from './ui';
@@ -48,17 +48,7 @@ export function LoginPage() {
       }
     >
       <form onSubmit={submit} style={{ display: 'flex', flexDirection: 'column', gap: 14 }}>
-        <FormField
-          control={form.control}
-          name="email"
-          render={({ field, fieldState }) => (
-            <div>
-              <FieldLabel>邮箱</FieldLabel>
-              <Input shadow type="email" data-testid="email-input" placeholder="you@example.com" value={field.value} onChange={(e) => field.onChange(e.target.value)} />
-              <FieldError message={fieldState.error?.message} />
-            </div>
-          )}
-        />
+        <AccountEmailField control={form.control} name="email" />
         <FormField
           control={form.control}
           name="password"
