@@ -50,7 +50,7 @@ export const SignupRoute = createRoute({
   getParentRoute: () => rootRoute,
   path: '/signup',
   beforeLoad: homeWhenLoggedIn,
-  component: lazyRouteComponent(() => import('@/console/AccountApplyPage'), 'component'),
+  component: lazyRouteComponent(() => import('@/console/signup'), 'component'),
   staticData: { lang: 'zh-CN' },
   head: title('申请账号 - PurrBox'),
 });

@@ -26,7 +26,7 @@ const PAGES = {
   cat: 'pet/index.tsx',
   preference: 'preference/preference.tsx',
   login: 'console/login.tsx',
-  signup: 'console/AccountApplyPage.tsx',
+  signup: 'console/signup.tsx',
   recover: 'console/recover-password.tsx',
   reset: 'console/reset-password.tsx',
   dashboard: 'console/dashboard.tsx',
