@@ -1,7 +1,6 @@
 import { createRootRoute, createRoute, lazyRouteComponent, redirect } from '@tanstack/react-router';
 import { UsersService, readUser } from '@/core/api';
 import { hasStoredToken } from '@/core/session/token';
-import { AccountApplyPage } from '@/console/AccountApplyPage';
 import { ErrorPage, NotFoundPage } from '@/core/routes/ErrorPages';
 import { windowHomePath } from '@/core/routes/home';
 import { RootLayout } from '@/core/routes/RootLayout';
@@ -51,7 +50,7 @@ export const SignupRoute = createRoute({
   getParentRoute: () => rootRoute,
   path: '/signup',
   beforeLoad: homeWhenLoggedIn,
-  component: AccountApplyPage,
+  component: lazyRouteComponent(() => import('@/console/signup'), 'component'),
   staticData: { lang: 'zh-CN' },
   head: title('申请账号 - PurrBox'),
 });

@@ -1,7 +1,7 @@
 import { Outlet } from '@tanstack/react-router';
 import { AppSidebar } from './layout/AppSidebar';
 import { ConsoleFooter } from './layout/ConsoleFooter';
-import { SidebarProvider, SidebarToggleButton } from './layout/sidebar';
+import { SidebarProvider, SidebarToggleButton } from './layout/Sidebar';
 
 /** The web console's frame: sidebar, header with its toggle, the page of the child route, footer. */
 export function WebLayout() {

@@ -1,7 +1,7 @@
-import { useRef } from 'react';
 import { useForm } from 'react-hook-form';
 import { zodResolver } from '@hookform/resolvers/zod';
 import { LoginService, showApiError } from '@/core/api';
+import { useSingleFlight } from '@/core/forms';
 import { useToastNotice } from '@/core/toast';
 import { ConsoleInput, FormField, FormRow, FormRowControl, FormRowLabel, FormRowMessage } from './forms';
 import { recoverPasswordSchema, type RecoverPasswordValues } from './forms/schemas';
@@ -15,22 +15,20 @@ export function RecoverPasswordPage() {
     reValidateMode: 'onChange',
     defaultValues: { email: '' },
   });
-  // Set before the request starts: a second Enter in the same tick finds it taken.
-  const inFlight = useRef(false);
+  // Taken before the request starts: a second Enter in the same tick finds it taken.
+  const recovery = useSingleFlight();
 
-  const submit = form.handleSubmit(async ({ email }) => {
-    if (inFlight.current) return;
-    inFlight.current = true;
-    try {
-      await LoginService.recoverPassword({ email });
-      showSuccessToast('Password recovery email sent successfully');
-      form.reset();
-    } catch (error) {
-      showApiError(showErrorToast, error);
-    } finally {
-      inFlight.current = false;
-    }
-  });
+  const submit = form.handleSubmit(({ email }) =>
+    recovery.run(true, async () => {
+      try {
+        await LoginService.recoverPassword({ email });
+        showSuccessToast('Password recovery email sent successfully');
+        form.reset();
+      } catch (error) {
+        showApiError(showErrorToast, error);
+      }
+    }),
+  );
 
   return (
     <AuthForm form={form} title="Password Recovery" submitLabel="Continue" onSubmit={submit}>

@@ -1,10 +1,11 @@
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useState } from 'react';
 import { useForm } from 'react-hook-form';
 import { zodResolver } from '@hookform/resolvers/zod';
 import { getRouteApi, useNavigate } from '@tanstack/react-router';
 import { LoginService, showApiError } from '@/core/api';
+import { useSingleFlight } from '@/core/forms';
 import { useToastNotice } from '@/core/toast';
-import { FormField, FormRow, FormRowControl, FormRowLabel, FormRowMessage, PasswordInput, useRecheckOnChange } from './forms';
+import { PasswordFields, useRecheckOnChange } from './forms';
 import { resetPasswordSchema, type ResetPasswordValues } from './forms/schemas';
 import { AuthForm } from './layout/AuthForm';
 
@@ -41,42 +42,25 @@ export function ResetPasswordPage() {
     defaultValues: { new_password: '', confirm_password: '' },
   });
   useRecheckOnChange(form, 'new_password', 'confirm_password');
-  const inFlight = useRef(false);
+  const reset = useSingleFlight();
 
   // The token goes into the request body and nowhere else: no title, toast or log line.
-  const submit = form.handleSubmit(async ({ new_password }) => {
-    if (inFlight.current) return;
-    inFlight.current = true;
-    try {
-      await LoginService.resetPassword({ requestBody: { new_password, token } });
-      showSuccessToast('Password updated successfully');
-      form.reset();
-      await navigate({ to: '/login' });
-    } catch (error) {
-      showApiError(showErrorToast, error);
-    } finally {
-      inFlight.current = false;
-    }
-  });
+  const submit = form.handleSubmit(({ new_password }) =>
+    reset.run(true, async () => {
+      try {
+        await LoginService.resetPassword({ requestBody: { new_password, token } });
+        showSuccessToast('Password updated successfully');
+        form.reset();
+        await navigate({ to: '/login' });
+      } catch (error) {
+        showApiError(showErrorToast, error);
+      }
+    }),
+  );
 
   return (
     <AuthForm form={form} title="Reset Password" submitLabel="Reset Password" onSubmit={submit}>
-      {FIELDS.map(({ name, label, testId }) => (
-        <FormField
-          key={name}
-          control={form.control}
-          name={name}
-          render={({ field, fieldState }) => (
-            <FormRow>
-              <FormRowLabel>{label}</FormRowLabel>
-              <FormRowControl>
-                <PasswordInput data-testid={testId} placeholder={label} error={fieldState.error} {...field} />
-              </FormRowControl>
-              <FormRowMessage />
-            </FormRow>
-          )}
-        />
-      ))}
+      <PasswordFields control={form.control} fields={FIELDS} />
     </AuthForm>
   );
 }

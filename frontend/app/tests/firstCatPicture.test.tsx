@@ -29,7 +29,8 @@ describe('the first cat picture outside the cat page', () => {
         <RouterProvider router={router} />
       </QueryClientProvider>,
     );
-    await waitFor(() => expect(firstCatPicture()).toBeNull());
+    // The log-in page's chunk brings the form libraries: their first load can take a while.
+    await waitFor(() => expect(firstCatPicture()).toBeNull(), { timeout: 15_000 });
   });
 
   it('goes with an error page', () => {

@@ -2,7 +2,7 @@ import { createContext, useContext, useId, type ComponentProps } from 'react';
 import { Label } from '@radix-ui/react-label';
 import { Slot } from '@radix-ui/react-slot';
 import { Controller, useFormContext, useFormState, type ControllerProps, type FieldPath, type FieldValues } from 'react-hook-form';
-import { cn } from '@/core/components/cn';
+import { cn } from '../ui';
 
 interface FieldNameContextValue {
   name: string;

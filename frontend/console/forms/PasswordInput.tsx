@@ -1,7 +1,7 @@
 import { forwardRef, useState, type ComponentProps } from 'react';
 import { Eye, EyeOff } from 'lucide-react';
 import { ConsoleButton } from '@/core/components/ConsoleButton';
-import { cn } from '@/core/components/cn';
+import { cn } from '../ui';
 import { consoleInputClasses } from './ConsoleInput';
 
 export interface PasswordInputProps extends Omit<ComponentProps<'input'>, 'type' | 'ref'> {

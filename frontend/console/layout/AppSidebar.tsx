@@ -2,7 +2,7 @@ import { useAccountSession } from '@/core/session';
 import { AppearanceMenu } from './AppearanceMenu';
 import { ConsoleLogo } from './ConsoleLogo';
 import { ConsoleNav, consoleNavItems } from './ConsoleNav';
-import { SidebarContent, SidebarFooter, SidebarFrame, SidebarHeader } from './sidebar';
+import { SidebarContent, SidebarFooter, SidebarFrame, SidebarHeader } from './Sidebar';
 import { UserMenu } from './UserMenu';
 
 export function AppSidebar() {

@@ -1,7 +1,7 @@
 import { Monitor, Moon, Sun } from 'lucide-react';
 import { useTheme } from '@/core/theme';
-import { DropdownMenu, DropdownMenuContent, DropdownMenuTrigger } from './menu';
-import { SidebarEntryButton, SidebarMenu, SidebarMenuItem, useSidebar } from './sidebar';
+import { DropdownMenu, DropdownMenuContent, DropdownMenuTrigger } from './DropdownMenu';
+import { SidebarEntryButton, SidebarMenu, SidebarMenuItem, useSidebar } from './Sidebar';
 import { ThemeMenuItems } from './ThemeToggle';
 
 const CHOICE_ICON = { system: Monitor, light: Sun, dark: Moon };

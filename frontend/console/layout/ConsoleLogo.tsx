@@ -1,5 +1,5 @@
 import { Link } from '@tanstack/react-router';
-import { cn } from '@/core/components/cn';
+import { cn } from '../ui';
 import { useTheme } from '@/core/theme';
 
 // The "-light" pictures are drawn in light colours, for the dark theme.

@@ -1,6 +1,6 @@
 import { Link, useRouterState } from '@tanstack/react-router';
 import { House, Users, type LucideIcon } from 'lucide-react';
-import { SidebarEntryButton, SidebarGroup, SidebarMenu, SidebarMenuItem, useSidebar } from './sidebar';
+import { SidebarEntryButton, SidebarGroup, SidebarMenu, SidebarMenuItem, useSidebar } from './Sidebar';
 
 export interface ConsoleNavItem {
   title: string;

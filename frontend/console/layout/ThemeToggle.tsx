@@ -1,7 +1,7 @@
 import { Monitor, Moon, Sun } from 'lucide-react';
 import { ConsoleButton } from '@/core/components/ConsoleButton';
 import { useTheme, type Theme } from '@/core/theme';
-import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from './menu';
+import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from './DropdownMenu';
 
 /** The three theme choices of the console's menus, in menu order. */
 export const THEME_CHOICES: ReadonlyArray<{ theme: Theme; label: string; Icon: typeof Sun; testId?: string }> = [

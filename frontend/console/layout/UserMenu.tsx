@@ -3,8 +3,8 @@ import * as Avatar from '@radix-ui/react-avatar';
 import { ChevronsUpDown, LogOut, Settings } from 'lucide-react';
 import type { User } from '@/core/api';
 import { useAccountSession } from '@/core/session';
-import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuLabel, DropdownMenuSeparator, DropdownMenuTrigger } from './menu';
-import { SidebarEntryButton, SidebarMenu, SidebarMenuItem, useSidebar } from './sidebar';
+import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuLabel, DropdownMenuSeparator, DropdownMenuTrigger } from './DropdownMenu';
+import { SidebarEntryButton, SidebarMenu, SidebarMenuItem, useSidebar } from './Sidebar';
 import { userInitials } from './userInitials';
 
 const text = (value: unknown): string | undefined => (typeof value === 'string' && value.trim() !== '' ? value : undefined);

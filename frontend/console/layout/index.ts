@@ -18,9 +18,9 @@ export {
   SidebarToggleButton,
   useSidebar,
   type SidebarContextValue,
-} from './sidebar';
+} from './Sidebar';
 export { readSidebarCookie, sidebarCookie, SIDEBAR_COOKIE_NAME } from './sidebarState';
-export { DropdownMenu, DropdownMenuTrigger, DropdownMenuContent, DropdownMenuItem, DropdownMenuLabel, DropdownMenuSeparator } from './menu';
+export { DropdownMenu, DropdownMenuTrigger, DropdownMenuContent, DropdownMenuItem, DropdownMenuLabel, DropdownMenuSeparator } from './DropdownMenu';
 export { ThemeToggle } from './ThemeToggle';
 export { UserIdentity, UserMenu } from './UserMenu';
 export { userInitials } from './userInitials';

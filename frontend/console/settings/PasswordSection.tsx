@@ -1,7 +1,7 @@
 import { FormProvider, useForm } from 'react-hook-form';
 import { zodResolver } from '@hookform/resolvers/zod';
 import { UsersService, type UpdatePassword } from '@/core/api';
-import { FormField, FormRow, FormRowControl, FormRowLabel, FormRowMessage, LoadingButton, PasswordInput, useRecheckOnChange } from '../forms';
+import { LoadingButton, PasswordFields, useRecheckOnChange } from '../forms';
 import { useConsoleAction, passwordSchema, type PasswordValues } from '../common';
 
 const FIELDS = [
@@ -32,22 +32,7 @@ export function PasswordSection() {
       <h3 className="text-lg font-semibold py-4">Change Password</h3>
       <FormProvider {...form}>
       <form onSubmit={submit} className="flex flex-col gap-4">
-        {FIELDS.map(({ name, label, testId }) => (
-          <FormField
-            key={name}
-            control={form.control}
-            name={name}
-            render={({ field, fieldState }) => (
-              <FormRow>
-                <FormRowLabel>{label}</FormRowLabel>
-                <FormRowControl>
-                  <PasswordInput data-testid={testId} placeholder="••••••••" error={fieldState.error} {...field} />
-                </FormRowControl>
-                <FormRowMessage />
-              </FormRow>
-            )}
-          />
-        ))}
+        <PasswordFields control={form.control} fields={FIELDS} placeholder="••••••••" />
         <LoadingButton type="submit" loading={action.pending} className="self-start">
           Update Password
         </LoadingButton>

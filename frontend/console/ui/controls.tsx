@@ -5,7 +5,7 @@ import * as TabsPrimitive from '@radix-ui/react-tabs';
 import * as SelectPrimitive from '@radix-ui/react-select';
 import { cva, type VariantProps } from 'class-variance-authority';
 import { Check, ChevronDown } from 'lucide-react';
-import { cn } from '@/core/components/cn';
+import { cn } from './cn';
 
 export function ConsoleCheckbox({ className, ...props }: ComponentProps<typeof CheckboxPrimitive.Root>) {
   return (

@@ -3,8 +3,8 @@ import type { ComponentProps } from 'react';
 import * as DialogPrimitive from '@radix-ui/react-dialog';
 import { X } from 'lucide-react';
 import { ConsoleButton } from '@/core/components/ConsoleButton';
-import { cn } from '@/core/components/cn';
-import { LoadingButton } from '../forms';
+import { cn } from './cn';
+import { LoadingButton } from './LoadingButton';
 
 export const Dialog = DialogPrimitive.Root;
 export const DialogTrigger = DialogPrimitive.Trigger;

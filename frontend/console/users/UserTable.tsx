@@ -10,7 +10,7 @@ import {
 } from '@tanstack/react-table';
 import { ChevronLeft, ChevronRight, ChevronsLeft, ChevronsRight } from 'lucide-react';
 import { ConsoleButton } from '@/core/components/ConsoleButton';
-import { cn } from '@/core/components/cn';
+import { cn } from '../ui';
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '../ui';
 import { clampPageIndex, pageIndexForSize } from './rows';
 

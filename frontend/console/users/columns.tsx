@@ -1,4 +1,4 @@
-import { cn } from '@/core/components/cn';
+import { cn } from '../ui';
 import { ConsoleBadge } from '../ui';
 import type { UserRow } from './rows';
 import { UserActionsMenu } from './UserActionsMenu';

@@ -1,7 +1,7 @@
 import type { ButtonHTMLAttributes } from 'react';
 import { Slot } from '@radix-ui/react-slot';
 import { cva, type VariantProps } from 'class-variance-authority';
-import { cn } from './cn';
+import { twMerge } from 'tailwind-merge';
 
 export const consoleButtonVariants = cva(
   "inline-flex items-center justify-center gap-2 whitespace-nowrap rounded-md text-sm font-medium transition-all disabled:pointer-events-none disabled:opacity-50 [&_svg]:pointer-events-none [&_svg:not([class*='size-'])]:size-4 shrink-0 [&_svg]:shrink-0 outline-none focus-visible:border-ring focus-visible:ring-ring/50 focus-visible:ring-[3px] aria-invalid:ring-destructive/20 dark:aria-invalid:ring-destructive/40 aria-invalid:border-destructive",
@@ -37,5 +37,6 @@ export interface ConsoleButtonProps extends ButtonHTMLAttributes<HTMLButtonEleme
 /** The button of the web console and the error pages; with `asChild` it styles its one child instead. */
 export function ConsoleButton({ className, variant, size, asChild = false, ...props }: ConsoleButtonProps) {
   const Comp = asChild ? Slot : 'button';
-  return <Comp data-slot="button" className={cn(consoleButtonVariants({ variant, size, className }))} {...props} />;
+  // cva has joined the parts; tailwind-merge lets the caller's class win over the size's.
+  return <Comp data-slot="button" className={twMerge(consoleButtonVariants({ variant, size, className }))} {...props} />;
 }

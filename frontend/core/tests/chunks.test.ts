@@ -26,6 +26,7 @@ const PAGES = {
   cat: 'pet/index.tsx',
   preference: 'preference/preference.tsx',
   login: 'console/login.tsx',
+  signup: 'console/signup.tsx',
   recover: 'console/recover-password.tsx',
   reset: 'console/reset-password.tsx',
   dashboard: 'console/dashboard.tsx',
@@ -138,7 +139,7 @@ describe('route chunks of a production build', () => {
     const loaded = new Set([...startup(), ...staticClosure(PAGES.cat)]);
     const offending = [...loaded].flatMap((file) => modulesOf.get(file) ?? []).filter((id) => {
       const m = id.replace(/\\/g, '/');
-      return /\/node_modules\/(zod|react-hook-form|@hookform)\//.test(m) || (/\/frontend\/console\//.test(m) && !/\/console\/(AccountApplyPage|accountChecks)\.tsx?$/.test(m));
+      return /\/node_modules\/(zod|react-hook-form|@hookform)\//.test(m) || /\/frontend\/console\//.test(m);
     });
     expect(offending).toEqual([]);
     expect(modulesOf.size).toBeGreaterThan(0);

@@ -155,3 +155,48 @@ test('application failures: a taken address, a broken server; the field keeps it
   await page.getByText('邮箱格式不正确').waitFor();
   assert.equal(requestsTo(t, APPLY).length, before);
 });
+
+test('log-in and application: messages change only when the form is sent; a submission while one is in flight does nothing, checks included', async (t) => {
+  const { alice } = t.fixtures.users;
+  const page = await t.browserPage();
+  await openLogin(t, page);
+  const form = page.locator('form');
+  await loginButton(page).click();
+  await page.getByText('请输入密码').waitFor();
+  assert.equal(await page.evaluate(() => document.activeElement?.textContent?.trim()), '登录', 'the focus stays on the button');
+  // Typing fixes nothing on screen until the next submission. The eye switch draws after the
+  // typing's own work is done, so the message is read after any check it could have started.
+  await fillLogin(page, alice.email, 'long-enough');
+  await page.getByRole('button', { name: '显示' }).click();
+  await page.getByRole('button', { name: '隐藏' }).waitFor();
+  assert.ok((await form.innerText()).includes('请输入邮箱'), 'the old message stays while typing');
+  assert.ok((await form.innerText()).includes('请输入密码'), 'the old message stays while typing');
+
+  // A wrong password held at the server; meanwhile the address is emptied and the form sent again.
+  t.backend.inject({ method: 'POST', path: LOGIN, hold: true });
+  await fillLogin(page, alice.email, 'wrong-password');
+  await loginButton(page).click();
+  await waitFor(() => t.backend.heldRequests().length === 1, { message: 'the log-in held' });
+  assert.ok(!(await form.innerText()).includes('请输入邮箱'), 'a valid submission clears the messages');
+  // The button is disabled by now, so Enter would not send; a script's submission still arrives.
+  await page.getByTestId('email-input').fill('');
+  await form.evaluate((element) => element.requestSubmit());
+  t.backend.releaseHeld();
+  await waitFor(async () => (await toastTexts(page)).includes('邮箱或密码错误'), { message: 'the server refuses' });
+  assert.ok(!(await form.innerText()).includes('请输入邮箱'), 'the send in flight ran no check');
+  assert.equal(requestsTo(t, LOGIN).length, 1);
+
+  await page.goto(t.url('/signup'));
+  const input = page.getByTestId('email-input');
+  t.backend.inject({ method: 'POST', path: APPLY, hold: true });
+  await input.fill('visitor@example.test');
+  await input.press('Enter');
+  await waitFor(() => t.backend.heldRequests().length === 1, { message: 'the application held' });
+  await input.fill('a@b');
+  await page.locator('form').evaluate((element) => element.requestSubmit());
+  t.backend.releaseHeld();
+  await waitFor(async () => (await toastTexts(page)).includes('申请已提交，我们会尽快联系你'), { message: 'success toast' });
+  assert.ok(!(await page.locator('form').innerText()).includes('邮箱格式不正确'), 'the send in flight ran no check');
+  assert.equal(await input.inputValue(), '');
+  assert.deepEqual(requestsTo(t, APPLY).map((r) => r.body), [{ email: 'visitor@example.test' }]);
+});

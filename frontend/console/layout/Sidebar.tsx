@@ -6,7 +6,7 @@ import { Slot } from '@radix-ui/react-slot';
 import { cva, type VariantProps } from 'class-variance-authority';
 import { PanelLeft } from 'lucide-react';
 import { ConsoleButton } from '@/core/components/ConsoleButton';
-import { cn } from '@/core/components/cn';
+import { cn } from '../ui';
 import {
   MOBILE_BREAKPOINT,
   SIDEBAR_KEYBOARD_SHORTCUT,

@@ -2,7 +2,7 @@ import type { ReactNode } from 'react';
 import { Card } from '@/kit/card/Card';
 import { Cursor } from '@/kit/cursor/Cursor';
 import { Title } from '@/kit/title/Title';
-import { appIconUrl } from './appIcon';
+import { appIconUrl } from '@/core/components';
 
 export interface AuthCardProps {
   title: string;

@@ -2,7 +2,7 @@ import type { ButtonHTMLAttributes } from 'react';
 import { Slot, Slottable } from '@radix-ui/react-slot';
 import { LoaderCircle } from 'lucide-react';
 import { consoleButtonVariants, type ConsoleButtonProps } from '@/core/components/ConsoleButton';
-import { cn } from '@/core/components/cn';
+import { cn } from './cn';
 
 // The console button's look, with a light shadow on the filled variants and four sizes.
 const SHADOWED = new Set(['default', 'destructive', 'secondary']);

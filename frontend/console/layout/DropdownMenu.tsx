@@ -1,7 +1,7 @@
 // The console's drop-down menu pieces (Radix UI), styled once for every console menu.
 import type { ComponentProps } from 'react';
 import * as Menu from '@radix-ui/react-dropdown-menu';
-import { cn } from '@/core/components/cn';
+import { cn } from '../ui';
 
 export const DropdownMenu = Menu.Root;
 export const DropdownMenuTrigger = Menu.Trigger;
