@@ -3,7 +3,7 @@
 // frontend/shell/standin/tools/permissions-data.mjs (a front-end test checks it is up to date): keep
 // one entry per line group in exactly this shape.
 
-#include "permissions.h"
+#include "config/app_context.h"
 
 namespace purrbox {
 

@@ -1,4 +1,4 @@
-#include "permissions.h"
+#include "config/app_context.h"
 
 #include <gtest/gtest.h>
 

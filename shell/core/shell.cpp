@@ -7,7 +7,7 @@
 #include <cstring>
 #include <set>
 
-#include "config/app_context.h"
+#include "shell/core/context.h"
 #include "shell/bridge/message.h"
 
 namespace purrbox::shell {

@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "config/app_context.h"
+#include "shell/core/context.h"
 #include "shell/gtk/bridge_scripts.h"
 #include "shell/gtk/engine_env.h"
 #include "shell/gtk/gtk_desktop.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <variant>
 
-#include "config/app_context.h"
+#include "shell/core/context.h"
 #include "shell/gtk/gtk_accelerator.h"
 #include "shell/gtk/gtk_window.h"
 #include "shell/plugins/image/image.h"

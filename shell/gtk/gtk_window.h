@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "config/window_definition.h"
+#include "shell/core/window_definition.h"
 #include "shell/core/backend.h"
 
 namespace purrbox::shell {

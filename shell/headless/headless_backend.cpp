@@ -4,7 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "config/app_context.h"
+#include "shell/core/context.h"
 
 namespace purrbox::shell {
 

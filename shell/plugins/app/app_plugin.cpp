@@ -1,6 +1,6 @@
 #include "shell/plugins/app/app_plugin.h"
 
-#include "config/app_context.h"
+#include "shell/core/context.h"
 #include "shell/plugins/image/image.h"
 
 namespace purrbox::shell {

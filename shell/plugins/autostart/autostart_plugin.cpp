@@ -1,7 +1,7 @@
 #include "autostart_plugin.h"
 
 #include "base_dirs.h"
-#include "config/app_context.h"
+#include "shell/core/context.h"
 
 namespace purrbox::shell {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "config/app_context.h"
+#include "shell/core/context.h"
 #include "shell/plugins/image/image.h"
 #include "shell/core/desktop.h"
 

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "config/app_context.h"
+#include "shell/core/context.h"
 #include "path_ops.h"
 
 namespace purrbox::shell {

@@ -1,7 +1,7 @@
 #include "store_plugin.h"
 
 #include "base_dirs.h"
-#include "config/app_context.h"
+#include "shell/core/context.h"
 #include "main_loop_scheduler.h"
 
 namespace purrbox::shell {

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "config/app_context.h"
+#include "shell/core/context.h"
 
 namespace purrbox::shell {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/plugins/menu/tests/menu_fixture.h"
-#include "config/app_context.h"
+#include "shell/core/context.h"
 #include "shell/plugins/tray/tray_plugin.h"
 
 namespace purrbox::shell::testing {

@@ -1,5 +1,5 @@
 // One window's configuration. Member defaults are the values a key gets when a definition leaves
-// it out; the program's two windows set every key (window_definitions.cpp).
+// it out; PurrBox's two windows set every key (config/window_definitions.cpp).
 #pragma once
 
 #include <array>
@@ -110,8 +110,5 @@ struct WindowDefinition {
 
 // The key names of the 61 keys, in record order (as a textual definition names them).
 extern const std::array<const char*, 61> kWindowDefinitionKeys;
-
-// "main" then "preference".
-std::vector<WindowDefinition> window_definitions();
 
 }  // namespace purrbox

@@ -1,4 +1,4 @@
-#include "permissions_glob.h"
+#include "shell/permissions/permissions_glob.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// Compiled-in permissions: the plugins' permission manifests and the table that decides which page
-// commands each window may call. Built once on the context thread, read-only afterwards.
+// Permissions: the plugins' permission manifests and the table that decides which page commands
+// each window may call, built from a program's declarations (config/permissions_data.cpp for
+// PurrBox) once on the context thread, read-only afterwards.
 
 #include <cstdint>
 #include <functional>
@@ -13,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "permissions_glob.h"
+#include "shell/permissions/permissions_glob.h"
 
 namespace purrbox {
 
@@ -89,9 +90,6 @@ struct Capability {
   std::vector<std::string_view> permissions;  // "<manifest key>:<set or rule id>"
 };
 
-const std::vector<ManifestSource>& manifest_sources();
-const Capability& application_capability();
-
 // "allow-" / "deny-" + command with every "_" as "-".
 std::string allow_rule_id(std::string_view command);
 std::string deny_rule_id(std::string_view command);
@@ -99,13 +97,12 @@ std::string deny_rule_id(std::string_view command);
 // "plugin:" + manifest key without "core:" + "|" + command.
 std::string grant_key(std::string_view manifest_key, std::string_view command);
 
-ManifestMap build_plugin_manifests();
+ManifestMap build_plugin_manifests(const std::vector<ManifestSource>& sources);
 
 // Resolves every permission of the capability against the manifests: one grant per permission for
 // each command it allows. Throws std::invalid_argument for an unknown permission or a window pattern
 // that does not compile (a fatal start-up error for the caller).
 PermissionTable build_permission_table(ManifestMap manifests, const Capability& capability);
-PermissionTable build_permission_table();
 
 // "plugin:<plugin>|<command>" split at the prefix and the first bar; nullopt without the prefix.
 // A plugin name without a bar gives an empty command.

@@ -1,4 +1,4 @@
-#include "permissions.h"
+#include "shell/permissions/permissions.h"
 
 #include <set>
 #include <stdexcept>
@@ -96,9 +96,9 @@ std::string grant_key(std::string_view manifest_key, std::string_view command) {
   return key;
 }
 
-ManifestMap build_plugin_manifests() {
+ManifestMap build_plugin_manifests(const std::vector<ManifestSource>& sources) {
   ManifestMap manifests;
-  for (const ManifestSource& source : manifest_sources()) {
+  for (const ManifestSource& source : sources) {
     PluginPermissionManifest manifest;
     std::map<std::string, PermissionRule> rules;
     for (std::string_view command : source.commands) {
@@ -148,10 +148,6 @@ PermissionTable build_permission_table(ManifestMap manifests, const Capability& 
   table.deniedGrants = std::move(denied);
   table.checkAppCommands = false;
   return table;
-}
-
-PermissionTable build_permission_table() {
-  return build_permission_table(build_plugin_manifests(), application_capability());
 }
 
 std::optional<PluginCommandName> split_plugin_command(std::string_view name) {

@@ -1,0 +1,21 @@
+# Fails when a file of the shell includes a header of config/: config holds PurrBox's data and
+# depends on the shell, never the reverse. Tests and fuzzers may build the real context.
+# cmake -DSHELL_DIR=<shell folder> -P no_config_includes.cmake
+file(GLOB_RECURSE sources "${SHELL_DIR}/*.h" "${SHELL_DIR}/*.cpp" "${SHELL_DIR}/*.c")
+set(breaches "")
+foreach(source IN LISTS sources)
+  file(RELATIVE_PATH rel "${SHELL_DIR}" "${source}")
+  if(rel MATCHES "(^|/)(tests|fuzz)/")
+    continue()
+  endif()
+  file(STRINGS "${source}" hits REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]config/")
+  foreach(hit IN LISTS hits)
+    string(STRIP "${hit}" hit)
+    list(APPEND breaches "shell/${rel}: ${hit}")
+  endforeach()
+endforeach()
+if(breaches)
+  list(JOIN breaches "\n  " text)
+  message(FATAL_ERROR "the shell includes headers of config/ (move the type into shell/):\n  ${text}")
+endif()
+message(STATUS "no file of the shell includes a header of config/")
