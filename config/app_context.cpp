@@ -1,6 +1,5 @@
 #include "config/app_context.h"
 
-#include <cstdlib>
 #include <stdexcept>
 
 namespace purrbox {
@@ -41,13 +40,6 @@ void check_identifiers(std::string_view s, bool numericRule, std::string_view te
     if (dot == std::string_view::npos) break;
     start = dot + 1;
   }
-}
-
-std::string env_or_home(const char* var, const char* fallback) {
-  const char* v = std::getenv(var);
-  if (v && *v == '/') return v;
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : "/tmp") + "/" + fallback;
 }
 
 }  // namespace
@@ -115,9 +107,6 @@ std::string ParsedUrl::to_string() const {
 IconRgba default_window_icon() {
   return {default_window_icon_width, default_window_icon_height, std::span<const std::uint8_t>(default_window_icon_rgba)};
 }
-
-std::string roaming_data_dir() { return env_or_home("XDG_CONFIG_HOME", ".config"); }
-std::string local_data_dir() { return env_or_home("XDG_DATA_HOME", ".local/share"); }
 
 AppContext build_context(AssetManifest manifest) {
   ShellConfig config;

@@ -1,5 +1,6 @@
 #include "shell/plugins/window/window_plugin.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace purrbox::shell {
@@ -37,6 +38,18 @@ std::optional<Monitor> monitor_at(const std::vector<Monitor>& monitors, double x
     if (x >= left && x < left + m.size.width && y >= top && y < top + m.size.height) return m;
   }
   return std::nullopt;
+}
+
+Size fit_work_area(const Size& asked, const std::optional<Monitor>& monitor, double scale) {
+  const PhysicalSize most = monitor && monitor->workSize.width > 0 && monitor->workSize.height > 0
+                                ? monitor->workSize
+                                : PhysicalSize{kLargestWindowSide, kLargestWindowSide};
+  if (const auto* l = std::get_if<LogicalSize>(&asked)) {
+    const double s = scale > 0 ? scale : 1.0;
+    return LogicalSize{std::min(l->width, most.width / s), std::min(l->height, most.height / s)};
+  }
+  const auto& p = std::get<PhysicalSize>(asked);
+  return PhysicalSize{std::min(p.width, most.width), std::min(p.height, most.height)};
 }
 
 ResizeDirection parse_resize_direction(const Json& value) {
@@ -126,7 +139,10 @@ WindowPlugin::WindowPlugin() : CommandPlugin("window") {
     } catch (const CommandError& e) {
       throw CommandError(std::string("invalid args `value` for command `set_size`: ") + e.what());
     }
-    must(w.set_size(size));
+    // No larger than the work area: a window the size of the engine's largest surface ends the
+    // web process both windows share, and again at each reload into the same size.
+    const std::optional<Monitor> monitor = w.current_monitor().value_or(std::nullopt);
+    must(w.set_size(fit_work_area(size, monitor, w.scale_factor().value_or(1.0))));
     return nullptr;
   });
   command("set_position", [this](const Invocation& inv) -> Json {

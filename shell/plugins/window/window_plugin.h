@@ -3,6 +3,7 @@
 // the target is the one `label` names.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "shell/core/plugin.h"
@@ -23,6 +24,11 @@ Json size_json(const PhysicalSize& s);
 Json monitor_json(const std::optional<Monitor>& m);
 // The monitor whose area holds the physical point (x, y), if any.
 std::optional<Monitor> monitor_at(const std::vector<Monitor>& monitors, double x, double y);
+// The side a window is given at most where its monitor is unknown, in physical pixels.
+inline constexpr std::uint32_t kLargestWindowSide = 8192;
+// `asked` lowered to what the work area of `monitor` holds (for a logical size, at the window's
+// scale factor `scale`), or to kLargestWindowSide a side without a monitor.
+Size fit_work_area(const Size& asked, const std::optional<Monitor>& monitor, double scale);
 // "East", "North", ... as sent by start_resize_dragging; CommandError for anything else.
 ResizeDirection parse_resize_direction(const Json& value);
 

@@ -185,6 +185,40 @@ TEST_F(WindowCommands, SizeAndPositionInBothUnits) {
   EXPECT_EQ(x.value("height", 0), 520);
 }
 
+// A page may ask for sizes up to a million pixels. A window of GTK's largest size (32767 a side)
+// ended the web process that both windows share, and again at each reload into that size, until
+// no page was left. The window takes at most the work area, and both pages live on.
+TEST_F(WindowCommands, AnOversizedWindowTakesTheWorkAreaAndBothPagesLiveOn) {
+  XView xv;
+  const auto wa = xv.workarea();
+  for (const char* label : {"main", "preference"}) run(label, "window.__beforeResize = true; return true;");
+  const json huge = {{"Logical", {{"width", 40000}, {"height", 40000}}}};
+  for (const char* label : {"preference", "main"}) {
+    SCOPED_TRACE(label);
+    ASSERT_EQ(invoke("main", "set_size", {{"label", label}, {"value", huge}}), (json{{"ok", nullptr}}));
+    ASSERT_EQ(invoke("main", "show", {{"label", label}}), (json{{"ok", nullptr}}));
+    json w = app_->wait_window(label, [&](const json& x) {
+      return x.value("mapped", false) && x.value("width", 0) == wa[2] && x.value("height", 0) == wa[3];
+    }, 10s);
+    const std::vector<int> g = xwininfo_geometry(w.value("xid", 0ul));
+    ASSERT_EQ(g.size(), 4u) << w.dump();
+    EXPECT_EQ(g[2], wa[2]) << w.dump();
+    EXPECT_EQ(g[3], wa[3]) << w.dump();
+    // Its page has drawn at that size (the engine's surface is made for it by then).
+    EXPECT_TRUE(app_->wait_true(label, R"JS(
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      return window.innerWidth === )JS" + std::to_string(wa[2]) + " && window.innerHeight === " + std::to_string(wa[3]),
+                                10s))
+        << app_->stderr_text();
+  }
+  // Neither page was loaded again, and both still answer.
+  for (const char* label : {"main", "preference"})
+    EXPECT_EQ(app_->eval(label, "return window.__beforeResize === true").value("value", json()), json(true)) << label;
+  EXPECT_EQ(app_->stderr_text().find("web process of window"), std::string::npos) << app_->stderr_text();
+  EXPECT_EQ(invoke("preference", "set_size", {{"label", "main"}, {"value", {{"Logical", {{"width", 320}, {"height", 320}}}}}}),
+            (json{{"ok", nullptr}}));
+}
+
 TEST_F(WindowCommands, KeepAboveAndSkipTaskbarReachTheWindowManager) {
   const struct {
     const char* cmd;

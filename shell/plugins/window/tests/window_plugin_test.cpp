@@ -157,6 +157,40 @@ TEST_F(WindowPluginTest, SizesAndPositionsInEitherUnit) {
   EXPECT_EQ(pref_->size.width, 860u);
 }
 
+// A page may ask for any size up to a million pixels; the window takes no more than its
+// monitor's work area holds (the engine's web process ends on a surface of GTK's largest size).
+TEST_F(WindowPluginTest, SizesAreLoweredToTheWorkAreaOfTheWindowsMonitor) {
+  const Json huge = {{"Logical", {{"width", 40000}, {"height", 40000}}}};
+  const struct {
+    const char* name;
+    const char* label;
+    Json value;
+    std::optional<std::size_t> monitor;  // index into the fixture's monitors; nullopt: none
+    bool monitorFails;
+    std::pair<long, long> want;  // physical
+  } cases[] = {
+      {"logical, at scale 1.5", "main", huge, 0, false, {2560, 1408}},
+      {"logical, at scale 1", "preference", huge, 1, false, {1920, 1040}},
+      {"physical, one side", "main", {{"Physical", {{"width", 300}, {"height", 90000}}}}, 0, false, {300, 1408}},
+      {"the whole work area", "preference", {{"Logical", {{"width", 1920}, {"height", 1040}}}}, 1, false, {1920, 1040}},
+      {"within it", "main", {{"Logical", {{"width", 640}, {"height", 640}}}}, 0, false, {960, 960}},
+      {"no monitor", "preference", huge, std::nullopt, false, {8192, 8192}},
+      {"the monitor unreadable", "preference", huge, 1, true, {8192, 8192}},
+  };
+  main_->scale = 1.5;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessWindow* w = std::string(c.label) == "main" ? main_ : pref_;
+    w->monitorIndex = c.monitor;
+    w->failMonitor = c.monitorFails;
+    Answer a = call("set_size", {{"label", c.label}, {"value", c.value}});
+    ASSERT_TRUE(a.ok) << a.error;
+    EXPECT_EQ(a.value, Json(nullptr));
+    EXPECT_EQ(w->size.width, c.want.first);
+    EXPECT_EQ(w->size.height, c.want.second);
+  }
+}
+
 TEST_F(WindowPluginTest, FlagsAndActions) {
   struct Case {
     const char* cmd;
