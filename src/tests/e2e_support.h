@@ -55,8 +55,9 @@ inline std::vector<int> xwininfo_geometry(unsigned long xid) {
   int x = 0, y = 0, w = 0, h = 0, found = 0;
   char line[256];
   while (std::fgets(line, sizeof line, p)) {
-    found += std::sscanf(line, " Absolute upper-left X: %d", &x) + std::sscanf(line, " Absolute upper-left Y: %d", &y) +
-             std::sscanf(line, " Width: %d", &w) + std::sscanf(line, " Height: %d", &h);
+    found += (std::sscanf(line, " Absolute upper-left X: %d", &x) == 1) +
+             (std::sscanf(line, " Absolute upper-left Y: %d", &y) == 1) + (std::sscanf(line, " Width: %d", &w) == 1) +
+             (std::sscanf(line, " Height: %d", &h) == 1);
   }
   ::pclose(p);
   if (found == 4) out = {x, y, w, h};

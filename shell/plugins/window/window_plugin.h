@@ -26,9 +26,10 @@ Json monitor_json(const std::optional<Monitor>& m);
 std::optional<Monitor> monitor_at(const std::vector<Monitor>& monitors, double x, double y);
 // The side a window is given at most where its monitor is unknown, in physical pixels.
 inline constexpr std::uint32_t kLargestWindowSide = 8192;
-// `asked` lowered to what the work area of `monitor` holds (for a logical size, at the window's
-// scale factor `scale`), or to kLargestWindowSide a side without a monitor.
-Size fit_work_area(const Size& asked, const std::optional<Monitor>& monitor, double scale);
+// `asked` (the size inside the window's frame) lowered to what the work area of `monitor` holds
+// with the frame's borders `frame` around it (for a logical size, at the window's scale factor
+// `scale`), or to kLargestWindowSide a side without a monitor.
+Size fit_work_area(const Size& asked, const std::optional<Monitor>& monitor, double scale, PhysicalSize frame = {});
 // "East", "North", ... as sent by start_resize_dragging; CommandError for anything else.
 ResizeDirection parse_resize_direction(const Json& value);
 

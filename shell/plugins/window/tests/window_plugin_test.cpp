@@ -191,6 +191,21 @@ TEST_F(WindowPluginTest, SizesAreLoweredToTheWorkAreaOfTheWindowsMonitor) {
   }
 }
 
+// A framed window's borders come out of the work area too.
+TEST(FitWorkArea, TheFrameTakesItsShare) {
+  using purrbox::shell::fit_work_area;
+  using purrbox::shell::LogicalSize;
+  using purrbox::shell::PhysicalSize;
+  Monitor m;
+  m.workSize = {1280, 800};
+  const PhysicalSize frame{2, 25};
+  EXPECT_EQ(std::get<PhysicalSize>(fit_work_area(PhysicalSize{40000, 40000}, m, 1, frame)), (PhysicalSize{1278, 775}));
+  EXPECT_EQ(std::get<PhysicalSize>(fit_work_area(PhysicalSize{900, 640}, m, 1, frame)), (PhysicalSize{900, 640}));
+  EXPECT_EQ(std::get<LogicalSize>(fit_work_area(LogicalSize{40000, 40000}, m, 2, frame)), (LogicalSize{639, 387.5}));
+  // A frame as large as the work area leaves a pixel.
+  EXPECT_EQ(std::get<PhysicalSize>(fit_work_area(PhysicalSize{500, 500}, m, 1, {1280, 900})), (PhysicalSize{1, 1}));
+}
+
 TEST_F(WindowPluginTest, FlagsAndActions) {
   struct Case {
     const char* cmd;
