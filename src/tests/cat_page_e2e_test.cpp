@@ -207,7 +207,7 @@ TEST_F(CatPage, HiddenAndShownAgainTheCatIsWhereItWas) {
   auto at = [](int x, int y) { return [x, y](const json& m) { return m.value("x", -1) == x && m.value("y", -1) == y; }; };
   sh("xdotool mousemove " + std::to_string(before[0] + before[2] / 2) + " " + std::to_string(before[1] + before[3] / 2) +
      " sleep 0.2 click 3");
-  json popups;
+  json popups = json::object();
   for (int i = 0; i < 50 && popups.value("popups", json::array()).empty(); ++i) {
     std::this_thread::sleep_for(100ms);
     popups = app_->call({{"op", "menu_popups"}});
@@ -219,20 +219,25 @@ TEST_F(CatPage, HiddenAndShownAgainTheCatIsWhereItWas) {
   ASSERT_TRUE(mapped(true)) << "显示猫咪 did not show the cat";
   app_->wait_window("main", at(before[0], before[1]), 10s);
   EXPECT_EQ(xwininfo_geometry(xid), before);
-  json stored;
-  for (int i = 0; i < 50 && !(stored.is_object() && stored["settings"].value("visible", false)); ++i) {
+  // What the record says: shown, and no place of its own.
+  auto settings = [&] {
+    json j = read_json(store_file());
+    return j.is_object() && j.contains("settings") && j["settings"].is_object() ? j["settings"] : json::object();
+  };
+  json stored = settings();
+  for (int i = 0; i < 50 && !stored.value("visible", false); ++i) {
     std::this_thread::sleep_for(100ms);
-    stored = read_json(store_file());
+    stored = settings();
   }
-  ASSERT_TRUE(stored.is_object()) << "the shown cat was not stored";
-  EXPECT_TRUE(stored["settings"]["position"].is_null()) << stored.dump(2);
+  EXPECT_TRUE(stored.value("visible", false)) << stored.dump(2);
+  EXPECT_TRUE(stored.contains("position") && stored["position"].is_null()) << stored.dump(2);
 
   // Hidden again, the other window stores a place for it and says so: shown, it stands there.
   ASSERT_TRUE(app_->call({{"op", "tray_activate"}, {"item", "toggle-visible"}}).value("ok", false));
   ASSERT_TRUE(mapped(false));
   auto storedAt = [&] {
-    json j = read_json(store_file());
-    return j.is_object() && j["settings"]["position"] == json{{"x", 100}, {"y", 120}} && !j["settings"].value("visible", true);
+    json j = settings();
+    return j.value("position", json()) == json{{"x", 100}, {"y", 120}} && !j.value("visible", true);
   };
   run("preference", R"JS(
     const shell = window.__PURRBOX_SHELL__;
@@ -244,7 +249,7 @@ TEST_F(CatPage, HiddenAndShownAgainTheCatIsWhereItWas) {
     await shell.invoke('plugin:event|emit', { event: 'pet-settings-changed', payload: next });
     return true;)JS");
   for (int i = 0; i < 50 && !storedAt(); ++i) std::this_thread::sleep_for(100ms);
-  ASSERT_TRUE(storedAt()) << read_json(store_file()).dump(2);
+  ASSERT_TRUE(storedAt()) << settings().dump(2);
   ASSERT_TRUE(app_->call({{"op", "tray_activate"}, {"item", "toggle-visible"}}).value("ok", false));
   ASSERT_TRUE(mapped(true));
   app_->wait_window("main", at(100, 120), 10s);
