@@ -269,15 +269,22 @@ TEST_F(PreferenceShell, ADragOnTheSidebarMovesTheWindowAndItsButtonsStillSwitch)
 // window stands where the user moved it, not centred anew.
 TEST_F(PreferenceShell, ClosedAndOpenedAgainItIsWhereItWasMoved) {
   start();
-  json w = open_preferences();
+  // Opened where the window manager centres it, then dragged by the user.
+  XView x;
+  for (int i = 0; i < 150 && app_->call({{"op", "tray"}, {"id", "purrbox-tray"}})["tray"]["menu"].empty(); ++i)
+    std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(app_->call({{"op", "tray_activate"}, {"item", "preferences"}}).value("ok", false));
+  json w = app_->wait_window("preference", [](const json& n) { return n.value("mapped", false); }, 10s);
+  ASSERT_TRUE(wait_page("preference", "return !!document.querySelector('[data-testid=\"preference-sidebar\"] nav button')"));
   const unsigned long xid = w.value("xid", 0ul);
   const int px = w.value("x", 0) + 5, py = w.value("y", 0) + 300;
   sh("xdotool mousemove " + std::to_string(px) + " " + std::to_string(py) + " sleep 0.2 mousedown 1 sleep 0.5");
   for (int i = 1; i <= 10; ++i)
     sh("xdotool mousemove " + std::to_string(px + 20 * i) + " " + std::to_string(py + 8 * i) + " sleep 0.15");
   sh("xdotool sleep 0.5 mouseup 1");
-  json moved = app_->wait_window("preference", [&](const json& n) { return n.value("x", 0) >= 60 && n.value("y", 0) >= 40; });
-  ASSERT_GE(moved.value("x", 0), 60) << moved.dump();
+  const int x0 = w.value("x", 0), y0 = w.value("y", 0);
+  json moved = app_->wait_window("preference", [&](const json& n) { return n.value("x", 0) >= x0 + 40 && n.value("y", 0) >= y0 + 16; });
+  ASSERT_GE(moved.value("x", 0), x0 + 40) << moved.dump() << " from " << w.dump();
   // Where the drag left it, once the window manager has settled.
   std::vector<int> before = xwininfo_geometry(xid), last;
   for (int i = 0; i < 50 && before != last; ++i) {
@@ -286,7 +293,6 @@ TEST_F(PreferenceShell, ClosedAndOpenedAgainItIsWhereItWasMoved) {
   }
   ASSERT_EQ(before.size(), 4u);
 
-  XView x;
   x.wm_close(xid);
   ASSERT_FALSE(app_->wait_window("preference", [](const json& n) { return !n.value("mapped", true); }, 10s)
                    .value("mapped", true));
