@@ -145,7 +145,8 @@ WindowPlugin::WindowPlugin() : CommandPlugin("window") {
     // surface ends the web process both windows share, and again at each reload into that size.
     const std::optional<Monitor> monitor = w.current_monitor().value_or(std::nullopt);
     const PhysicalSize outer = w.outer_size().value_or({}), inner = w.inner_size().value_or({});
-    const PhysicalSize frame{outer.width - std::min(outer.width, inner.width), outer.height - std::min(outer.height, inner.height)};
+    const PhysicalSize frame{outer.width - std::min(outer.width, inner.width),
+                             outer.height - std::min(outer.height, inner.height)};
     must(w.set_size(fit_work_area(size, monitor, w.scale_factor().value_or(1.0), frame)));
     return nullptr;
   });
