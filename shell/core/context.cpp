@@ -1,6 +1,5 @@
 #include "shell/core/context.h"
 
-#include <cstdlib>
 #include <stdexcept>
 
 namespace purrbox {
@@ -38,13 +37,6 @@ void check_identifiers(std::string_view s, bool numericRule, std::string_view te
     if (dot == std::string_view::npos) break;
     start = dot + 1;
   }
-}
-
-std::string env_or_home(const char* var, const char* fallback) {
-  const char* v = std::getenv(var);
-  if (v && *v == '/') return v;
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : "/tmp") + "/" + fallback;
 }
 
 }  // namespace
@@ -108,8 +100,5 @@ ParsedUrl parse_url(std::string_view text) {
 std::string ParsedUrl::to_string() const {
   return scheme + "://" + host + (port ? ":" + std::to_string(*port) : "") + path;
 }
-
-std::string roaming_data_dir() { return env_or_home("XDG_CONFIG_HOME", ".config"); }
-std::string local_data_dir() { return env_or_home("XDG_DATA_HOME", ".local/share"); }
 
 }  // namespace purrbox

@@ -105,8 +105,4 @@ struct AppContext {
   AssetProvider assets;
 };
 
-// Folders standing in for the roaming and local application-data folders.
-std::string roaming_data_dir();  // $XDG_CONFIG_HOME or ~/.config
-std::string local_data_dir();    // $XDG_DATA_HOME or ~/.local/share
-
 }  // namespace purrbox

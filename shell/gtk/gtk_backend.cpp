@@ -24,6 +24,7 @@
 #include "shell/gtk/gtk_window.h"
 #include "shell/gtk/single_instance.h"
 #include "shell/gtk/test_control.h"
+#include "shell/plugins/path/base_dirs.h"
 
 namespace purrbox::shell {
 
@@ -116,10 +117,12 @@ class GtkBackend final : public Backend {
           },
           this);
     }
+    // The folders by the rule the store and path plugins use, so that the lock guards the folder
+    // the settings are written in.
+    const path::BaseDirs dirs = path::BaseDirs::from_environment(context.config.identifier, "");
     // One program per settings folder, so its settings file has one writer.
-    const std::string settings = roaming_data_dir() + "/" + context.config.identifier;
-    const char* home = std::getenv("HOME");
-    instance_ = claim_single_instance(instance_bus_id(context.config.identifier, settings, home ? home : ""), settings,
+    const std::string settings = dirs.app_config();
+    instance_ = claim_single_instance(instance_bus_id(context.config.identifier, settings, dirs.home), settings,
                                       [this] { host_->started_again(); });
     if (!instance_) throw HandedOver();
     // Positions, keep-above and the global pointer need X11; under Wayland this goes through XWayland.
@@ -132,7 +135,7 @@ class GtkBackend final : public Backend {
     g_displayInstance = &instance_;
     XSetIOErrorHandler(&on_display_gone);
 
-    const std::string data = local_data_dir() + "/" + context.config.identifier;
+    const std::string data = dirs.app_local_data();
     const std::string cache = data + "/cache";
     make_private_folder(data);
     make_private_folder(cache);

@@ -475,8 +475,19 @@ Status GtkShellWindow::show() {
 
 Status GtkShellWindow::hide() {
   if (destroyed_) return Status::failure("window destroyed");
+  // A window mapped again without a position is placed anew by the window manager (the cat in
+  // the middle of the screen): asked for the place it leaves, it comes back there. A move asked
+  // while it is hidden replaces that place.
+  const bool keepPlace = places_itself();
+  GdkPoint place = askedPosition_;
+  if (keepPlace && !asking_position()) {
+    GdkRectangle r;
+    gdk_window_get_frame_extents(gdk(), &r);
+    place = {r.x, r.y};
+  }
   gtk_widget_hide(GTK_WIDGET(window_));
   askedPositionAt_ = askedSizeAt_ = 0;
+  if (keepPlace) gtk_window_move(window_, place.x, place.y);
   return {};
 }
 

@@ -191,6 +191,73 @@ TEST_F(CatPage, ADragMovesTheWindowAndStoresWhereItWasLeft) {
   EXPECT_EQ(run("main", "return document.querySelector('[data-testid=\"desktop-cat-page\"]').dataset.catState"), "idle");
 }
 
+// Hidden from its own menu and shown from the tray, a cat never dragged (no stored place) comes
+// back where it stood, not where the window manager puts a window mapped anew (the middle of the
+// screen), and nothing is stored for it. A place stored while it is hidden still wins.
+TEST_F(CatPage, HiddenAndShownAgainTheCatIsWhereItWas) {
+  start();
+  const json w = placed_cat();
+  const unsigned long xid = w.value("xid", 0ul);
+  const std::vector<int> before = xwininfo_geometry(xid);
+  ASSERT_EQ(before.size(), 4u) << w.dump();
+  auto mapped = [&](bool on) {
+    json m = app_->wait_window("main", [&](const json& x) { return x.value("mapped", !on) == on; }, 10s);
+    return m.value("mapped", !on) == on;
+  };
+  auto at = [](int x, int y) { return [x, y](const json& m) { return m.value("x", -1) == x && m.value("y", -1) == y; }; };
+  sh("xdotool mousemove " + std::to_string(before[0] + before[2] / 2) + " " + std::to_string(before[1] + before[3] / 2) +
+     " sleep 0.2 click 3");
+  json popups = json::object();
+  for (int i = 0; i < 50 && popups.value("popups", json::array()).empty(); ++i) {
+    std::this_thread::sleep_for(100ms);
+    popups = app_->call({{"op", "menu_popups"}});
+  }
+  ASSERT_EQ(popups.value("popups", json::array()).size(), 1u) << popups.dump();
+  ASSERT_TRUE(app_->call({{"op", "menu_choose"}, {"item", "toggle-visible"}}).value("ok", false));
+  ASSERT_TRUE(mapped(false)) << "隐藏猫咪 left the cat on the screen";
+  ASSERT_TRUE(app_->call({{"op", "tray_activate"}, {"item", "toggle-visible"}}).value("ok", false));
+  ASSERT_TRUE(mapped(true)) << "显示猫咪 did not show the cat";
+  app_->wait_window("main", at(before[0], before[1]), 10s);
+  EXPECT_EQ(xwininfo_geometry(xid), before);
+  // What the record says: shown, and no place of its own.
+  auto settings = [&] {
+    json j = read_json(store_file());
+    return j.is_object() && j.contains("settings") && j["settings"].is_object() ? j["settings"] : json::object();
+  };
+  json stored = settings();
+  for (int i = 0; i < 50 && !stored.value("visible", false); ++i) {
+    std::this_thread::sleep_for(100ms);
+    stored = settings();
+  }
+  EXPECT_TRUE(stored.value("visible", false)) << stored.dump(2);
+  EXPECT_TRUE(stored.contains("position") && stored["position"].is_null()) << stored.dump(2);
+
+  // Hidden again, the other window stores a place for it and says so: shown, it stands there.
+  ASSERT_TRUE(app_->call({{"op", "tray_activate"}, {"item", "toggle-visible"}}).value("ok", false));
+  ASSERT_TRUE(mapped(false));
+  auto storedAt = [&] {
+    json j = settings();
+    return j.value("position", json()) == json{{"x", 100}, {"y", 120}} && !j.value("visible", true);
+  };
+  run("preference", R"JS(
+    const shell = window.__PURRBOX_SHELL__;
+    const rid = await shell.invoke('plugin:store|load', { path: 'pet-settings.json' });
+    const [current] = await shell.invoke('plugin:store|get', { rid, key: 'settings' });
+    const next = { ...current, visible: false, position: { x: 100, y: 120 } };
+    await shell.invoke('plugin:store|set', { rid, key: 'settings', value: next });
+    await shell.invoke('plugin:store|save', { rid });
+    await shell.invoke('plugin:event|emit', { event: 'pet-settings-changed', payload: next });
+    return true;)JS");
+  for (int i = 0; i < 50 && !storedAt(); ++i) std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(storedAt()) << settings().dump(2);
+  ASSERT_TRUE(app_->call({{"op", "tray_activate"}, {"item", "toggle-visible"}}).value("ok", false));
+  ASSERT_TRUE(mapped(true));
+  app_->wait_window("main", at(100, 120), 10s);
+  const std::vector<int> after = xwininfo_geometry(xid);
+  ASSERT_EQ(after.size(), 4u);
+  EXPECT_EQ(std::vector<int>(after.begin(), after.begin() + 2), (std::vector<int>{100, 120}));
+}
+
 TEST_F(CatPage, CuteInTheCatMenuOpensTheUnlockDialog) {
   // An own cat without cute animation; then logged in (the token lives in the page's storage).
   testing::FakeBackend backend;

@@ -46,6 +46,24 @@ inline unsigned long screen_pixel(Display* d, int x, int y) {
   return p;
 }
 
+// A window's place and size as xwininfo tells them: absolute x, y of its upper-left corner,
+// width, height; empty when it cannot.
+inline std::vector<int> xwininfo_geometry(unsigned long xid) {
+  std::vector<int> out;
+  FILE* p = ::popen(("xwininfo -id " + std::to_string(xid) + " 2>/dev/null").c_str(), "r");
+  if (!p) return out;
+  int x = 0, y = 0, w = 0, h = 0, found = 0;
+  char line[256];
+  while (std::fgets(line, sizeof line, p)) {
+    found += (std::sscanf(line, " Absolute upper-left X: %d", &x) == 1) +
+             (std::sscanf(line, " Absolute upper-left Y: %d", &y) == 1) + (std::sscanf(line, " Width: %d", &w) == 1) +
+             (std::sscanf(line, " Height: %d", &h) == 1);
+  }
+  ::pclose(p);
+  if (found == 4) out = {x, y, w, h};
+  return out;
+}
+
 // The X server's own view, independent of the shell.
 class XView {
  public:

@@ -4,7 +4,10 @@
 // from a page cannot hang or reach outside their folder.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -240,6 +243,80 @@ TEST_F(Lifecycle, ASecondStartWithClickThroughOnShowsThePreferenceWindow) {
     apps_.clear();
     std::filesystem::remove(config_ / "com.purrbox.desktop" / "pet-settings.json");
   }
+}
+
+// On a desktop without a tray a second start is the way back to a hidden cat: it comes back where
+// it stood (never dragged, no stored place), not where the window manager maps a new window.
+TEST_F(Lifecycle, ASecondStartShowsTheHiddenCatWhereItStood) {
+  RunningApp& first = start_ready();
+  ASSERT_TRUE(tray_menu(first).is_array());
+  XView x;
+  const auto wa = x.workarea();
+  json placed = first.wait_window("main", [&](const json& w) {
+    return w.value("mapped", false) && w.value("x", 0) == wa[0] + wa[2] - w.value("width", 0) - 16 &&
+           w.value("y", 0) == wa[1] + wa[3] - w.value("height", 0) - 16;
+  }, 20s);
+  const std::vector<int> before = xwininfo_geometry(placed.value("xid", 0ul));
+  ASSERT_EQ(before.size(), 4u) << placed.dump();
+  ASSERT_EQ(before[0], wa[0] + wa[2] - before[2] - 16) << "the cat was not placed: " << placed.dump();
+  first.call({{"op", "tray_activate"}, {"item", "toggle-visible"}});
+  ASSERT_TRUE(wait_stored_visible(false)) << stored().dump();
+  ASSERT_FALSE(first.wait_window("main", [](const json& w) { return !w.value("mapped", true); }).value("mapped", true));
+
+  RunningApp& second = start({}, /*control=*/false);
+  EXPECT_EQ(second.wait_exit(30s), std::optional<int>(0)) << second.stderr_text();
+  json shown = first.wait_window("main", [&](const json& w) {
+    return w.value("mapped", false) && w.value("x", -1) == before[0] && w.value("y", -1) == before[1];
+  }, 10s);
+  EXPECT_TRUE(shown.value("mapped", false)) << shown.dump();
+  EXPECT_EQ(xwininfo_geometry(placed.value("xid", 0ul)), before) << shown.dump();
+}
+
+// Without HOME every folder comes from the user's entry in the password database: the lock guards
+// the folder the settings are written in, so that no second program writes them. The entry is the
+// test's own, in a mount namespace of the program's (bubblewrap, which the web engine brings).
+TEST_F(Lifecycle, WithoutHomeTheLockGuardsTheFolderOfTheSettings) {
+  ASSERT_EQ(sh("command -v bwrap >/dev/null"), 0) << "needs bwrap (bubblewrap)";
+  const std::filesystem::path home = config_ / "home", passwd = config_ / "passwd";
+  std::filesystem::create_directories(home);
+  {
+    // The password database with this user's home folder replaced.
+    std::ifstream in("/etc/passwd");
+    std::ofstream out(passwd);
+    for (std::string line; std::getline(in, line);) {
+      std::vector<std::string> f;
+      for (size_t start = 0;;) {
+        size_t colon = line.find(':', start);
+        f.push_back(line.substr(start, colon == std::string::npos ? std::string::npos : colon - start));
+        if (colon == std::string::npos) break;
+        start = colon + 1;
+      }
+      if (f.size() == 7 && f[2] == std::to_string(::getuid())) f[5] = home.string();
+      std::string joined;
+      for (size_t i = 0; i < f.size(); ++i) joined += (i ? ":" : "") + f[i];
+      out << joined << "\n";
+    }
+  }
+  std::vector<std::string> args = {"--dev-bind", "/", "/", "--ro-bind", passwd.string(), "/etc/passwd", "--die-with-parent"};
+  for (const char* var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+    args.insert(args.end(), {"--unsetenv", var});
+  args.insert(args.end(), {"--", PURRBOX_EXE});
+  apps_.push_back(std::make_unique<RunningApp>("/usr/bin/bwrap", args));
+  RunningApp& app = *apps_.back();
+  ASSERT_TRUE(app.wait_pages()) << app.stderr_text();
+
+  const std::filesystem::path folder = home / ".config" / "com.purrbox.desktop";
+  ASSERT_TRUE(tray_menu(app).is_array());
+  app.call({{"op", "tray_activate"}, {"item", "always-on-top"}});
+  EXPECT_TRUE(eventually([&] { return std::filesystem::exists(folder / "pet-settings.json"); }))
+      << "the settings were not written below the home folder";
+  // The running program holds the lock of that folder.
+  const int fd = ::open((folder / ".instance.lock").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0) << "no lock file in " << folder;
+  EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0) << "the lock in " << folder << " is not held";
+  ::close(fd);
+  EXPECT_TRUE(std::filesystem::exists(home / ".local" / "share" / "com.purrbox.desktop"))
+      << "the web views' storage is not below the home folder";
 }
 
 // A second start with no session bus signals the process the lock file names, so it names the

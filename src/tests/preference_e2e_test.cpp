@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "src/tests/e2e_support.h"
@@ -264,6 +265,44 @@ TEST_F(PreferenceShell, ADragOnTheSidebarMovesTheWindowAndItsButtonsStillSwitch)
     return [...document.querySelectorAll('nav button')].find((b) => b.getAttribute('aria-current') === 'page')?.textContent.trim() === '关于';)JS"));
 }
 
+// Closed with the title bar's close (the window manager's) and opened again from the tray, the
+// window stands where the user moved it, not centred anew.
+TEST_F(PreferenceShell, ClosedAndOpenedAgainItIsWhereItWasMoved) {
+  start();
+  // Opened where the window manager centres it, then dragged by the user.
+  XView x;
+  for (int i = 0; i < 150 && app_->call({{"op", "tray"}, {"id", "purrbox-tray"}})["tray"]["menu"].empty(); ++i)
+    std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(app_->call({{"op", "tray_activate"}, {"item", "preferences"}}).value("ok", false));
+  json w = app_->wait_window("preference", [](const json& n) { return n.value("mapped", false); }, 10s);
+  ASSERT_TRUE(wait_page("preference", "return !!document.querySelector('[data-testid=\"preference-sidebar\"] nav button')"));
+  const unsigned long xid = w.value("xid", 0ul);
+  const int px = w.value("x", 0) + 5, py = w.value("y", 0) + 300;
+  sh("xdotool mousemove " + std::to_string(px) + " " + std::to_string(py) + " sleep 0.2 mousedown 1 sleep 0.5");
+  for (int i = 1; i <= 10; ++i)
+    sh("xdotool mousemove " + std::to_string(px + 20 * i) + " " + std::to_string(py + 8 * i) + " sleep 0.15");
+  sh("xdotool sleep 0.5 mouseup 1");
+  const int x0 = w.value("x", 0), y0 = w.value("y", 0);
+  json moved = app_->wait_window("preference", [&](const json& n) { return n.value("x", 0) >= x0 + 40 && n.value("y", 0) >= y0 + 16; });
+  ASSERT_GE(moved.value("x", 0), x0 + 40) << moved.dump() << " from " << w.dump();
+  // Where the drag left it, once the window manager has settled.
+  std::vector<int> before = xwininfo_geometry(xid), last;
+  for (int i = 0; i < 50 && before != last; ++i) {
+    std::this_thread::sleep_for(100ms);
+    last = std::exchange(before, xwininfo_geometry(xid));
+  }
+  ASSERT_EQ(before.size(), 4u);
+
+  x.wm_close(xid);
+  ASSERT_FALSE(app_->wait_window("preference", [](const json& n) { return !n.value("mapped", true); }, 10s)
+                   .value("mapped", true));
+  ASSERT_TRUE(app_->call({{"op", "tray_activate"}, {"item", "preferences"}}).value("ok", false));
+  json shown = app_->wait_window("preference", [&](const json& n) {
+    return n.value("mapped", false) && n.value("x", -1) == before[0] && n.value("y", -1) == before[1];
+  }, 10s);
+  EXPECT_TRUE(shown.value("mapped", false)) << shown.dump();
+  EXPECT_EQ(xwininfo_geometry(xid), before) << shown.dump();
+}
 
 // The fake back end's test world: Alice's cats, their looks, and a point of the cat window where
 // every frame of their walks shows the body's colour (snow, the built-in default, is near white).

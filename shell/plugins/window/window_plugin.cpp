@@ -1,5 +1,6 @@
 #include "shell/plugins/window/window_plugin.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace purrbox::shell {
@@ -37,6 +38,20 @@ std::optional<Monitor> monitor_at(const std::vector<Monitor>& monitors, double x
     if (x >= left && x < left + m.size.width && y >= top && y < top + m.size.height) return m;
   }
   return std::nullopt;
+}
+
+Size fit_work_area(const Size& asked, const std::optional<Monitor>& monitor, double scale, PhysicalSize frame) {
+  PhysicalSize most{kLargestWindowSide, kLargestWindowSide};
+  if (monitor && monitor->workSize.width > 0 && monitor->workSize.height > 0) {
+    most = {std::max(monitor->workSize.width, frame.width + 1) - frame.width,
+            std::max(monitor->workSize.height, frame.height + 1) - frame.height};
+  }
+  if (const auto* l = std::get_if<LogicalSize>(&asked)) {
+    const double s = scale > 0 ? scale : 1.0;
+    return LogicalSize{std::min(l->width, most.width / s), std::min(l->height, most.height / s)};
+  }
+  const auto& p = std::get<PhysicalSize>(asked);
+  return PhysicalSize{std::min(p.width, most.width), std::min(p.height, most.height)};
 }
 
 ResizeDirection parse_resize_direction(const Json& value) {
@@ -126,7 +141,13 @@ WindowPlugin::WindowPlugin() : CommandPlugin("window") {
     } catch (const CommandError& e) {
       throw CommandError(std::string("invalid args `value` for command `set_size`: ") + e.what());
     }
-    must(w.set_size(size));
+    // No larger than the work area, frame included: a window the size of the engine's largest
+    // surface ends the web process both windows share, and again at each reload into that size.
+    const std::optional<Monitor> monitor = w.current_monitor().value_or(std::nullopt);
+    const PhysicalSize outer = w.outer_size().value_or({}), inner = w.inner_size().value_or({});
+    const PhysicalSize frame{outer.width - std::min(outer.width, inner.width),
+                             outer.height - std::min(outer.height, inner.height)};
+    must(w.set_size(fit_work_area(size, monitor, w.scale_factor().value_or(1.0), frame)));
     return nullptr;
   });
   command("set_position", [this](const Invocation& inv) -> Json {

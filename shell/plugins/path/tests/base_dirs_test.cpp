@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <map>
 #include <string>
 
@@ -47,6 +50,23 @@ TEST(BaseDirs, DefaultsWhenUnsetOrRelative) {
   EXPECT_EQ(d.app_local_data(), "/home/u/.local/share/com.purrbox.desktop");
   EXPECT_EQ(d.app_cache(), "/home/u/.cache/com.purrbox.desktop");
   EXPECT_EQ(d.temp, "/tmp");
+}
+
+// The one rule for every folder of the program (the settings, their lock, the web views' storage):
+// an absolute HOME, else the home of the user's entry in the password database, never /tmp.
+TEST(BaseDirs, WithoutAnAbsoluteHomeTheUsersEntryGivesIt) {
+  const passwd* pw = ::getpwuid(::getuid());
+  ASSERT_NE(pw, nullptr);
+  const std::string entry = pw->pw_dir;
+  const std::pair<const char*, std::map<std::string, std::string>> cases[] = {
+      {"unset", {}}, {"empty", {{"HOME", ""}}}, {"relative", {{"HOME", "home/u"}}}};
+  for (const auto& [name, vars] : cases) {
+    const auto d = dirs_for(vars);
+    EXPECT_EQ(d.home, entry) << name;
+    EXPECT_EQ(d.app_config(), entry + "/.config/com.purrbox.desktop") << name;
+    EXPECT_EQ(d.app_local_data(), entry + "/.local/share/com.purrbox.desktop") << name;
+  }
+  EXPECT_EQ(dirs_for({{"HOME", "/home/u/"}}).app_config(), "/home/u/.config/com.purrbox.desktop");
 }
 
 TEST(BaseDirs, SelfExecutableIsThisTest) {

@@ -185,6 +185,50 @@ TEST_F(WindowCommands, SizeAndPositionInBothUnits) {
   EXPECT_EQ(x.value("height", 0), 520);
 }
 
+// A page may ask for sizes up to a million pixels. A window of GTK's largest size (32767 a side)
+// ended the web process that both windows share, and again at each reload into that size, until
+// no page was left. The window takes at most the work area, and both pages live on.
+TEST_F(WindowCommands, AnOversizedWindowTakesTheWorkAreaAndBothPagesLiveOn) {
+  XView xv;
+  const auto wa = xv.workarea();
+  for (const char* label : {"main", "preference"}) run(label, "window.__beforeResize = true; return true;");
+  const json huge = {{"Logical", {{"width", 40000}, {"height", 40000}}}};
+  for (const char* label : {"preference", "main"}) {
+    SCOPED_TRACE(label);
+    ASSERT_EQ(invoke("main", "show", {{"label", label}}), (json{{"ok", nullptr}}));
+    ASSERT_TRUE(app_->wait_window(label, [](const json& x) { return x.value("mapped", false); }).value("mapped", false));
+    ASSERT_EQ(invoke("main", "set_size", {{"label", label}, {"value", huge}}), (json{{"ok", nullptr}}));
+    // The window, its frame included (the window manager fits a framed one to the screen), fills
+    // the work area.
+    auto outer = [](const json& x) {
+      const json f = x.value("frameExtents", json::array());
+      const int l = f.size() == 4 ? f[0].get<int>() : 0, r = f.size() == 4 ? f[1].get<int>() : 0;
+      const int t = f.size() == 4 ? f[2].get<int>() : 0, b = f.size() == 4 ? f[3].get<int>() : 0;
+      return std::pair<long, long>{x.value("width", 0) + l + r, x.value("height", 0) + t + b};
+    };
+    json w = app_->wait_window(label, [&](const json& x) {
+      return x.value("mapped", false) && outer(x) == std::pair<long, long>{wa[2], wa[3]};
+    }, 10s);
+    EXPECT_EQ(outer(w), (std::pair<long, long>{wa[2], wa[3]})) << w.dump();
+    const std::vector<int> g = xwininfo_geometry(w.value("xid", 0ul));
+    ASSERT_EQ(g.size(), 4u) << w.dump();
+    EXPECT_EQ(g[2], w.value("width", 0));
+    EXPECT_EQ(g[3], w.value("height", 0));
+    // Its page has drawn at that size (the engine's surface is made for it by then).
+    EXPECT_TRUE(app_->wait_true(label, R"JS(
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      return window.innerWidth === )JS" + std::to_string(g[2]) + " && window.innerHeight === " + std::to_string(g[3]),
+                                10s))
+        << app_->stderr_text();
+  }
+  // Neither page was loaded again, and both still answer.
+  for (const char* label : {"main", "preference"})
+    EXPECT_EQ(app_->eval(label, "return window.__beforeResize === true").value("value", json()), json(true)) << label;
+  EXPECT_EQ(app_->stderr_text().find("web process of window"), std::string::npos) << app_->stderr_text();
+  EXPECT_EQ(invoke("preference", "set_size", {{"label", "main"}, {"value", {{"Logical", {{"width", 320}, {"height", 320}}}}}}),
+            (json{{"ok", nullptr}}));
+}
+
 TEST_F(WindowCommands, KeepAboveAndSkipTaskbarReachTheWindowManager) {
   const struct {
     const char* cmd;

@@ -157,6 +157,55 @@ TEST_F(WindowPluginTest, SizesAndPositionsInEitherUnit) {
   EXPECT_EQ(pref_->size.width, 860u);
 }
 
+// A page may ask for any size up to a million pixels; the window takes no more than its
+// monitor's work area holds (the engine's web process ends on a surface of GTK's largest size).
+TEST_F(WindowPluginTest, SizesAreLoweredToTheWorkAreaOfTheWindowsMonitor) {
+  const Json huge = {{"Logical", {{"width", 40000}, {"height", 40000}}}};
+  const struct {
+    const char* name;
+    const char* label;
+    Json value;
+    std::optional<std::size_t> monitor;  // index into the fixture's monitors; nullopt: none
+    bool monitorFails;
+    std::pair<long, long> want;  // physical
+  } cases[] = {
+      {"logical, at scale 1.5", "main", huge, 0, false, {2560, 1408}},
+      {"logical, at scale 1", "preference", huge, 1, false, {1920, 1040}},
+      {"physical, one side", "main", {{"Physical", {{"width", 300}, {"height", 90000}}}}, 0, false, {300, 1408}},
+      {"the whole work area", "preference", {{"Logical", {{"width", 1920}, {"height", 1040}}}}, 1, false, {1920, 1040}},
+      {"within it", "main", {{"Logical", {{"width", 640}, {"height", 640}}}}, 0, false, {960, 960}},
+      {"no monitor", "preference", huge, std::nullopt, false, {8192, 8192}},
+      {"the monitor unreadable", "preference", huge, 1, true, {8192, 8192}},
+  };
+  main_->scale = 1.5;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessWindow* w = std::string(c.label) == "main" ? main_ : pref_;
+    w->monitorIndex = c.monitor;
+    w->failMonitor = c.monitorFails;
+    Answer a = call("set_size", {{"label", c.label}, {"value", c.value}});
+    ASSERT_TRUE(a.ok) << a.error;
+    EXPECT_EQ(a.value, Json(nullptr));
+    EXPECT_EQ(w->size.width, c.want.first);
+    EXPECT_EQ(w->size.height, c.want.second);
+  }
+}
+
+// A framed window's borders come out of the work area too.
+TEST(FitWorkArea, TheFrameTakesItsShare) {
+  using purrbox::shell::fit_work_area;
+  using purrbox::shell::LogicalSize;
+  using purrbox::shell::PhysicalSize;
+  Monitor m;
+  m.workSize = {1280, 800};
+  const PhysicalSize frame{2, 25};
+  EXPECT_EQ(std::get<PhysicalSize>(fit_work_area(PhysicalSize{40000, 40000}, m, 1, frame)), (PhysicalSize{1278, 775}));
+  EXPECT_EQ(std::get<PhysicalSize>(fit_work_area(PhysicalSize{900, 640}, m, 1, frame)), (PhysicalSize{900, 640}));
+  EXPECT_EQ(std::get<LogicalSize>(fit_work_area(LogicalSize{40000, 40000}, m, 2, frame)), (LogicalSize{639, 387.5}));
+  // A frame as large as the work area leaves a pixel.
+  EXPECT_EQ(std::get<PhysicalSize>(fit_work_area(PhysicalSize{500, 500}, m, 1, {1280, 900})), (PhysicalSize{1, 1}));
+}
+
 TEST_F(WindowPluginTest, FlagsAndActions) {
   struct Case {
     const char* cmd;
