@@ -4,6 +4,8 @@ import { Button, Modal, Radio } from '@/kit';
 import { translate, type TextKey } from '@/core/i18n';
 import { cuteStyleOptions } from '@/core/desktop';
 
+const clearMask = { background: 'transparent' };
+
 export interface CuteUnlockDialogProps {
   open: boolean;
   sending: boolean;
@@ -35,6 +37,8 @@ export function CuteUnlockDialog({
       open={open}
       title={t('unlockCute')}
       width={360}
+      // The window round the dialog shows the desktop: nothing but the dialog covers it.
+      maskStyle={clearMask}
       onClose={() => {
         if (!sending) onClose();
       }}
