@@ -303,8 +303,9 @@ export async function placePetWindowDefault(): Promise<void> {
     const { width: w, height: h } = geometry;
     const { x: L, y: T } = geometry.monitor.workArea.position;
     const { width: W, height: H } = geometry.monitor.workArea.size;
-    const x = L / f + W / f - w / f - 16;
-    const y = T / f + H / f - h / f - 16;
+    // A cat as large as the work area still starts inside it.
+    const x = Math.max(L / f, L / f + W / f - w / f - 16);
+    const y = Math.max(T / f, T / f + H / f - h / f - 16);
     await mainWindow().setPosition(new LogicalPosition(x, y));
   });
 }

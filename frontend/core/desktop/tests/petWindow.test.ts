@@ -208,6 +208,15 @@ describe('keepPetInScreen and placePetWindowDefault', () => {
     expect(value.Logical.y).toBeCloseTo(1440 / 1.5 - 480 / 1.5 - 16, 6);
   });
 
+  it('places a cat as tall as the work area at its top, not above it', async () => {
+    const shell = petStandin();
+    const pet = await loadPetPage(shell.page('main'));
+    shell.setMonitor(0, 0, 1280, 800);
+    place(shell, 'main', 100, 100, 800, 800);
+    await pet.placePetWindowDefault();
+    expect(shell.calls('plugin:window|set_position')[0].args.value).toEqual({ Logical: { x: 1280 - 800 - 16, y: 0 } });
+  });
+
   it('does nothing without a monitor', async () => {
     const shell = petStandin();
     const pet = await loadPetPage(shell.page('main'));
