@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <sstream>
+#include <string>
+#include <tuple>
 
 #include "src/tests/e2e_support.h"
 #include "src/tests/fake_backend.h"
@@ -83,14 +85,16 @@ class CatPage : public AppTest {
     FAIL() << "no tray menu built; last seen: " << t.dump();
   }
   // The cat window once the page has put it in its first place, 16 px in from the work area's
-  // bottom-right corner: before that it stands where the window was made.
+  // bottom-right corner (but not above or left of the work area): before that it stands where the
+  // window was made.
   json placed_cat() {
     wait_settled();
     XView xv;
     const auto wa = xv.workarea();
     auto placed = [&](const json& w) {
-      return w.value("mapped", false) && w.value("x", 0) == wa[0] + wa[2] - w.value("width", 0) - 16 &&
-             w.value("y", 0) == wa[1] + wa[3] - w.value("height", 0) - 16;
+      return w.value("mapped", false) &&
+             w.value("x", 0) == std::max<long>(wa[0], wa[0] + wa[2] - w.value("width", 0) - 16) &&
+             w.value("y", 0) == std::max<long>(wa[1], wa[1] + wa[3] - w.value("height", 0) - 16);
     };
     json w = app_->wait_window("main", placed, 20s);
     EXPECT_TRUE(placed(w)) << w.dump();
@@ -262,7 +266,7 @@ TEST_F(CatPage, CuteInTheCatMenuOpensTheUnlockDialog) {
 // The unlock dialog and the notice after it at 50 %, 100 % and 300 %: whole and unscrolled in a
 // window grown round the cat (inside the work area, the desktop around them left as it is), and
 // the window back at its own size and place afterwards, with nothing of it stored.
-class CatRoom : public CatPage, public ::testing::WithParamInterface<int> {
+class CatRoom : public CatPage, public ::testing::WithParamInterface<std::tuple<int, std::string>> {
  protected:
   // A part of the page wholly inside the window, as drawn (empty when all are).
   std::string cut_parts(const std::string& selector) {
@@ -290,11 +294,14 @@ class CatRoom : public CatPage, public ::testing::WithParamInterface<int> {
 };
 
 TEST_P(CatRoom, TheUnlockDialogAndItsNoticeShowWholeAndTheWindowGoesBack) {
-  const int scale = GetParam();
+  const auto [scale, language] = GetParam();
+  const bool en = language == "en";
+  const std::string shot = std::to_string(scale) + "-" + language;
   // Carol's own cat, without cute animation; Carol has no credits.
   testing::FakeBackend backend;
   ASSERT_EQ(backend.error(), "");
-  start(R"({"settings": {"desktopCatId": "20000000-0000-4000-8000-000000000006", "scale": )" + std::to_string(scale) + "}}");
+  start(R"({"settings": {"desktopCatId": "20000000-0000-4000-8000-000000000006", "language": ")" + language +
+        R"(", "scale": )" + std::to_string(scale) + "}}");
   log_in("carol@purrbox.test", "carol-password");
   if (HasFatalFailure()) return;
   json home = placed_cat();
@@ -342,11 +349,10 @@ TEST_P(CatRoom, TheUnlockDialogAndItsNoticeShowWholeAndTheWindowGoesBack) {
   EXPECT_EQ(screen_pixel(d, gx + 3, gy + 3), desktop) << grown.dump();
   EXPECT_EQ(screen_pixel(d, gx + gw - 4, gy + 3), desktop) << grown.dump();
   EXPECT_EQ(screen_pixel(d, gx + 3, gy + gh - 4), desktop) << grown.dump();
-  sh("mkdir -p /tmp/purrbox-e2e-shots && import -window root /tmp/purrbox-e2e-shots/unlock-dialog-" + std::to_string(scale) +
-     ".png 2>/dev/null");
+  sh("mkdir -p /tmp/purrbox-e2e-shots && import -window root /tmp/purrbox-e2e-shots/unlock-dialog-" + shot + ".png 2>/dev/null");
 
   // Cancel, where a user clicks it: the window goes back to its own size and place.
-  auto [cx, cy] = button_on_screen(grown, "取消");
+  auto [cx, cy] = button_on_screen(grown, en ? "Cancel" : "取消");
   sh("xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " sleep 0.2 click 1");
   auto at_home = [&](const json& w) {
     return w.value("x", 0) == x && w.value("y", 0) == y && w.value("width", 0) == side && w.value("height", 0) == side;
@@ -362,16 +368,16 @@ TEST_P(CatRoom, TheUnlockDialogAndItsNoticeShowWholeAndTheWindowGoesBack) {
   ASSERT_TRUE(wait_page("main", R"JS(
     const box = document.querySelector('[role="dialog"]');
     return !!box && !box.getAnimations({ subtree: true }).some((a) => a.playState === 'running');)JS"));
-  std::tie(cx, cy) = button_on_screen(app_->window("main"), "确认支付");
+  std::tie(cx, cy) = button_on_screen(app_->window("main"), en ? "Confirm" : "确认支付");
   sh("xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " sleep 0.2 click 1");
   EXPECT_TRUE(wait_page("main", R"JS(
     const toast = document.querySelector('[data-purrbox-notify-root] output');
-    if (!toast || !toast.textContent.includes('积分不足，请先充值或单次购买')) return false;
+    if (!toast || !toast.textContent.includes()JS" + json(en ? "Not enough credits — recharge or buy once" : "积分不足，请先充值或单次购买").dump() + R"JS()) return false;
     const r = toast.getBoundingClientRect();
     return r.width >= 359 && r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight;)JS", 10s))
       << cut_parts("[data-purrbox-notify-root] output");
   EXPECT_TRUE(inside_work_area(app_->window("main"))) << app_->window("main").dump();
-  sh("import -window root /tmp/purrbox-e2e-shots/unlock-notice-" + std::to_string(scale) + ".png 2>/dev/null");
+  sh("import -window root /tmp/purrbox-e2e-shots/unlock-notice-" + shot + ".png 2>/dev/null");
   back = app_->wait_window("main", at_home, 20s);
   EXPECT_TRUE(at_home(back)) << back.dump() << " / " << home.dump();
   XCloseDisplay(d);
@@ -382,8 +388,11 @@ TEST_P(CatRoom, TheUnlockDialogAndItsNoticeShowWholeAndTheWindowGoesBack) {
   EXPECT_TRUE(stored["settings"].value("position", json()).is_null()) << stored.dump(2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, CatRoom, ::testing::Values(50, 100, 300),
-                         [](const ::testing::TestParamInfo<int>& p) { return "Scale" + std::to_string(p.param); });
+INSTANTIATE_TEST_SUITE_P(Sizes, CatRoom, ::testing::Combine(::testing::Values(50, 100, 300), ::testing::Values("zh-CN", "en")),
+                         [](const auto& p) {
+                           const std::string language = std::get<1>(p.param);
+                           return "Scale" + std::to_string(std::get<0>(p.param)) + (language == "en" ? "En" : "Zh");
+                         });
 
 // Every state change shows the walk in a new picture element; the engine must not keep a decoded
 // copy of the animation for each one (13 MiB apiece for the built-in walk).

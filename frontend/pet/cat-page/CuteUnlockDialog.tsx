@@ -5,6 +5,7 @@ import { translate, type TextKey } from '@/core/i18n';
 import { cuteStyleOptions } from '@/core/desktop';
 
 const clearMask = { background: 'transparent' };
+const readableText = '#725d42';
 
 export interface CuteUnlockDialogProps {
   open: boolean;
@@ -53,7 +54,8 @@ export function CuteUnlockDialog({
         </>
       }
     >
-      <div style={{ display: 'flex', flexDirection: 'column', gap: 14 }}>
+      {/* The kit's body colour reads too faint at these small sizes: its title colour instead. */}
+      <div style={{ display: 'flex', flexDirection: 'column', gap: 14, color: readableText }}>
         <p style={{ margin: 0, fontSize: 14, lineHeight: 1.6, fontWeight: 600 }}>
           {before}
           <b style={{ fontWeight: 800, color: '#111', fontSize: 16 }}>{cost}</b>
