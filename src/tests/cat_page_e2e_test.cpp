@@ -350,6 +350,20 @@ TEST_P(CatRoom, TheUnlockDialogAndItsNoticeShowWholeAndTheWindowGoesBack) {
   EXPECT_EQ(screen_pixel(d, gx + gw - 4, gy + 3), desktop) << grown.dump();
   EXPECT_EQ(screen_pixel(d, gx + 3, gy + gh - 4), desktop) << grown.dump();
   sh("mkdir -p /tmp/purrbox-e2e-shots && import -window root /tmp/purrbox-e2e-shots/unlock-dialog-" + shot + ".png 2>/dev/null");
+  // A settings broadcast arriving meanwhile (the preference window changed the opacity) leaves the
+  // window grown under the dialog.
+  run("preference", R"JS(
+    const stored = await window.__PURRBOX_SHELL__.invoke('plugin:store|load', { path: 'pet-settings.json' });
+    const [settings] = await window.__PURRBOX_SHELL__.invoke('plugin:store|get', { rid: stored, key: 'settings' });
+    await window.__PURRBOX_SHELL__.invoke('plugin:event|emit', { event: 'pet-settings-changed', payload: { ...settings, opacity: 90 } });
+    return true;)JS");
+  EXPECT_TRUE(wait_page("main", "return document.querySelector('[data-testid=\"desktop-cat-page\"]').style.opacity === '0.9'"));
+  // Given time to shrink it, as it did: it keeps its size and place.
+  json after = app_->wait_window(
+      "main", [&](const json& w) { return w.value("width", 0) != gw || w.value("height", 0) != gh || w.value("x", 0) != gx; },
+      1500ms);
+  EXPECT_EQ(std::vector<int>({after.value("x", 0), after.value("y", 0), after.value("width", 0), after.value("height", 0)}),
+            std::vector<int>({gx, gy, gw, gh}));
 
   // Cancel, where a user clicks it: the window goes back to its own size and place.
   auto [cx, cy] = button_on_screen(grown, en ? "Cancel" : "取消");
