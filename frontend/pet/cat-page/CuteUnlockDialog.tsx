@@ -54,7 +54,7 @@ export function CuteUnlockDialog({
         </>
       }
     >
-      {/* The kit's body colour reads too faint at these small sizes: its title colour instead. */}
+      {/* The kit's body colour is too faint on its panel for text this small (under 4.5:1): its title colour. */}
       <div style={{ display: 'flex', flexDirection: 'column', gap: 14, color: readableText }}>
         <p style={{ margin: 0, fontSize: 14, lineHeight: 1.6, fontWeight: 600 }}>
           {before}
