@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <sstream>
+#include <string>
+#include <tuple>
 
 #include "src/tests/e2e_support.h"
 #include "src/tests/fake_backend.h"
@@ -36,6 +38,40 @@ class CatPage : public AppTest {
       const img = document.querySelector('[data-testid="desktop-cat-page"] img');
       return !!img && img.complete && img.naturalWidth > 0;)JS");
   }
+  // Logged in as the login form does it (the token lives in the page's storage), the cat page
+  // loaded again, and its credits fetched.
+  void log_in(const std::string& email, const std::string& password) {
+    json token = run("main", R"JS(
+      const form = new FormData();
+      form.append('username', )JS" + json(email).dump() + R"JS();
+      form.append('password', )JS" + json(password).dump() + R"JS();
+      const answer = await fetch()JS" + json(testing::kAppServerOrigin + "/api/v1/login/access-token").dump() +
+                                 R"JS(, { method: 'POST', body: form });
+      return (await answer.json()).access_token;)JS");
+    ASSERT_TRUE(token.is_string()) << token.dump();
+    run("main", "localStorage.setItem('access_token', " + token.dump() +
+                    "); window.__beforeReload = true; setTimeout(() => location.reload(), 0); return true;");
+    ASSERT_TRUE(wait_page("main", "return window.__beforeReload === undefined && document.readyState === 'complete'"))
+        << "the page did not load again";
+    ASSERT_TRUE(app_->wait_pages());
+    ASSERT_TRUE(wait_cat());
+    ASSERT_TRUE(wait_page("main", R"JS(
+      return location.pathname === '/' && performance.getEntriesByType('resource')
+        .some((e) => e.name.endsWith('/api/v1/credits/me') && e.responseEnd > 0);)JS"))
+        << run("main", "return location.href");
+  }
+  // The cat menu popped up by a right click at (x, y), answered with `item`.
+  void choose_in_cat_menu(int x, int y, const std::string& item) {
+    sh("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.2 click 3");
+    json popups;
+    for (int i = 0; i < 50; ++i) {
+      popups = app_->call({{"op", "menu_popups"}});
+      if (popups.value("popups", json::array()).size() > 0) break;
+      std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_EQ(popups.value("popups", json::array()).size(), 1u) << popups.dump();
+    ASSERT_TRUE(app_->call({{"op", "menu_choose"}, {"item", item}}).value("ok", false));
+  }
   // Waits until a page has read the settings and built the tray menu, so that what follows reaches
   // a ready page.
   void wait_settled() {
@@ -49,14 +85,16 @@ class CatPage : public AppTest {
     FAIL() << "no tray menu built; last seen: " << t.dump();
   }
   // The cat window once the page has put it in its first place, 16 px in from the work area's
-  // bottom-right corner: before that it stands where the window was made.
+  // bottom-right corner (but not above or left of the work area): before that it stands where the
+  // window was made.
   json placed_cat() {
     wait_settled();
     XView xv;
     const auto wa = xv.workarea();
     auto placed = [&](const json& w) {
-      return w.value("mapped", false) && w.value("x", 0) == wa[0] + wa[2] - w.value("width", 0) - 16 &&
-             w.value("y", 0) == wa[1] + wa[3] - w.value("height", 0) - 16;
+      return w.value("mapped", false) &&
+             w.value("x", 0) == std::max<long>(wa[0], wa[0] + wa[2] - w.value("width", 0) - 16) &&
+             w.value("y", 0) == std::max<long>(wa[1], wa[1] + wa[3] - w.value("height", 0) - 16);
     };
     json w = app_->wait_window("main", placed, 20s);
     EXPECT_TRUE(placed(w)) << w.dump();
@@ -263,26 +301,8 @@ TEST_F(CatPage, CuteInTheCatMenuOpensTheUnlockDialog) {
   testing::FakeBackend backend;
   ASSERT_EQ(backend.error(), "");
   start(R"({"settings": {"desktopCatId": "20000000-0000-4000-8000-000000000002"}})");
-  // Logged in as the login form does it, as the test world's Alice.
-  json token = run("main", R"JS(
-    const form = new FormData();
-    form.append('username', 'alice@purrbox.test');
-    form.append('password', 'alice-password');
-    const answer = await fetch()JS" + json(testing::kAppServerOrigin + "/api/v1/login/access-token").dump() +
-                               R"JS(, { method: 'POST', body: form });
-    return (await answer.json()).access_token;)JS");
-  ASSERT_TRUE(token.is_string()) << token.dump();
-  run("main", "localStorage.setItem('access_token', " + token.dump() +
-                  "); window.__beforeReload = true; setTimeout(() => location.reload(), 0); return true;");
-  ASSERT_TRUE(wait_page("main", "return window.__beforeReload === undefined && document.readyState === 'complete'"))
-      << "the page did not load again";
-  ASSERT_TRUE(app_->wait_pages());
-  ASSERT_TRUE(wait_cat());
-  // Still the cat page, and logged in: it has its credits.
-  ASSERT_TRUE(wait_page("main", R"JS(
-    return location.pathname === '/' && performance.getEntriesByType('resource')
-      .some((e) => e.name.endsWith('/api/v1/credits/me') && e.responseEnd > 0);)JS"))
-      << run("main", "return location.href");
+  log_in("alice@purrbox.test", "alice-password");
+  if (HasFatalFailure()) return;
   json w = placed_cat();
   const int cx = w.value("x", 0) + w.value("width", 0) / 2, cy = w.value("y", 0) + w.value("height", 0) / 2;
   sh("xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " sleep 0.2 click 3");
@@ -309,6 +329,151 @@ TEST_F(CatPage, CuteInTheCatMenuOpensTheUnlockDialog) {
   EXPECT_EQ(run("main", "return document.getElementById('root').inert"), true);
   EXPECT_EQ(run("main", "return document.querySelector('[data-testid=\"desktop-cat-page\"]').dataset.catState"), "idle");
 }
+
+// The unlock dialog and the notice after it at 50 %, 100 % and 300 %: whole and unscrolled in a
+// window grown round the cat (inside the work area, the desktop around them left as it is), and
+// the window back at its own size and place afterwards, with nothing of it stored.
+class CatRoom : public CatPage, public ::testing::WithParamInterface<std::tuple<int, std::string>> {
+ protected:
+  // A part of the page wholly inside the window, as drawn (empty when all are).
+  std::string cut_parts(const std::string& selector) {
+    return run("main", R"JS(
+      const box = document.querySelector('[role="dialog"]');
+      const within = (r, o) => r.left >= o.left - 0.5 && r.top >= o.top - 0.5 && r.right <= o.right + 0.5 && r.bottom <= o.bottom + 0.5;
+      const view = { left: 0, top: 0, right: innerWidth, bottom: innerHeight };
+      const cut = [];
+      for (const el of document.querySelectorAll()JS" + json(selector).dump() + R"JS()) {
+        const r = el.getBoundingClientRect();
+        if (r.width === 0 || !within(r, view) || (box && box.contains(el) && !within(r, box.getBoundingClientRect())))
+          cut.push(`${el.tagName} "${el.textContent.trim().slice(0, 20)}" ${[r.left, r.top, r.right, r.bottom].map(Math.round)}`);
+      }
+      return cut.join('; ');)JS").get<std::string>();
+  }
+  // Where a user clicks a button of the dialog: its middle on the screen.
+  std::pair<int, int> button_on_screen(const json& win, const std::string& name) {
+    json r = run("main", R"JS(
+      const b = [...document.querySelectorAll('[role="dialog"] button')].find((e) => e.textContent.trim() === )JS" +
+                             json(name).dump() + R"JS();
+      const r = b.getBoundingClientRect();
+      return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];)JS");
+    return {win.value("x", 0) + r[0].get<int>(), win.value("y", 0) + r[1].get<int>()};
+  }
+};
+
+TEST_P(CatRoom, TheUnlockDialogAndItsNoticeShowWholeAndTheWindowGoesBack) {
+  const auto [scale, language] = GetParam();
+  const bool en = language == "en";
+  const std::string shot = std::to_string(scale) + "-" + language;
+  // Carol's own cat, without cute animation; Carol has no credits.
+  testing::FakeBackend backend;
+  ASSERT_EQ(backend.error(), "");
+  start(R"({"settings": {"desktopCatId": "20000000-0000-4000-8000-000000000006", "language": ")" + language +
+        R"(", "scale": )" + std::to_string(scale) + "}}");
+  log_in("carol@purrbox.test", "carol-password");
+  if (HasFatalFailure()) return;
+  json home = placed_cat();
+  XView xv;
+  const auto wa = xv.workarea();
+  const int x = home.value("x", 0), y = home.value("y", 0), side = home.value("width", 0);
+  // The window is as large as asked, but never larger than the work area, and inside it.
+  EXPECT_EQ(side, std::min<int>({std::max(160, 320 * scale / 100), static_cast<int>(wa[2]), static_cast<int>(wa[3])}));
+  EXPECT_EQ(home.value("height", 0), side);
+  auto inside_work_area = [&](const json& w) {
+    return w.value("x", 0) >= wa[0] && w.value("y", 0) >= wa[1] && w.value("x", 0) + w.value("width", 0) <= wa[0] + wa[2] &&
+           w.value("y", 0) + w.value("height", 0) <= wa[1] + wa[3];
+  };
+  EXPECT_TRUE(inside_work_area(home)) << home.dump();
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  const unsigned long desktop = screen_pixel(d, wa[0] + 2, wa[1] + 2);
+
+  choose_in_cat_menu(x + side / 2, y + side / 2, "cute");
+  if (HasFatalFailure()) return;
+  // Whole once laid out in the grown window: the cost sentence, the five styles, both buttons, and
+  // the body without a scroll bar.
+  const std::string parts = "[role=\"dialog\"] p, [role=\"dialog\"] label, [role=\"dialog\"] button";
+  EXPECT_TRUE(wait_page("main", R"JS(
+    const box = document.querySelector('[role="dialog"]');
+    if (!box || box.getAnimations({ subtree: true }).some((a) => a.playState === 'running')) return false;
+    const body = document.getElementById(box.getAttribute('aria-describedby'));
+    const within = (r, o) => r.left >= o.left - 0.5 && r.top >= o.top - 0.5 && r.right <= o.right + 0.5 && r.bottom <= o.bottom + 0.5;
+    const all = [...box.querySelectorAll('p, label, button')];
+    return all.length === 8 && body.scrollHeight <= body.clientHeight + 1 &&
+      all.every((el) => within(el.getBoundingClientRect(), box.getBoundingClientRect()) &&
+        within(el.getBoundingClientRect(), { left: 0, top: 0, right: innerWidth, bottom: innerHeight }));)JS"))
+      << cut_parts(parts) << " / "
+      << run("main", "const b = document.querySelector('[role=\"dialog\"]'); return b ? [innerWidth, innerHeight, b.offsetWidth, b.offsetHeight] : null").dump();
+  EXPECT_EQ(cut_parts(parts), "");
+  json grown = app_->window("main");
+  EXPECT_TRUE(inside_work_area(grown)) << grown.dump();
+  // The cat stays where it was, at its own size.
+  json cat = run("main", R"JS(
+    const r = document.querySelector('[data-testid="desktop-cat-page"] img').getBoundingClientRect();
+    return [Math.round(r.left), Math.round(r.top), Math.round(r.width), Math.round(r.height)];)JS");
+  EXPECT_EQ(cat, json({x - grown.value("x", 0), y - grown.value("y", 0), side, side})) << grown.dump();
+  // Only the dialog covers the desktop: the window's corners show it as it was.
+  const int gx = grown.value("x", 0), gy = grown.value("y", 0), gw = grown.value("width", 0), gh = grown.value("height", 0);
+  EXPECT_EQ(screen_pixel(d, gx + 3, gy + 3), desktop) << grown.dump();
+  EXPECT_EQ(screen_pixel(d, gx + gw - 4, gy + 3), desktop) << grown.dump();
+  EXPECT_EQ(screen_pixel(d, gx + 3, gy + gh - 4), desktop) << grown.dump();
+  sh("mkdir -p /tmp/purrbox-e2e-shots && import -window root /tmp/purrbox-e2e-shots/unlock-dialog-" + shot + ".png 2>/dev/null");
+  // A settings broadcast arriving meanwhile (the preference window changed the opacity) leaves the
+  // window grown under the dialog.
+  run("preference", R"JS(
+    const stored = await window.__PURRBOX_SHELL__.invoke('plugin:store|load', { path: 'pet-settings.json' });
+    const [settings] = await window.__PURRBOX_SHELL__.invoke('plugin:store|get', { rid: stored, key: 'settings' });
+    await window.__PURRBOX_SHELL__.invoke('plugin:event|emit', { event: 'pet-settings-changed', payload: { ...settings, opacity: 90 } });
+    return true;)JS");
+  EXPECT_TRUE(wait_page("main", "return document.querySelector('[data-testid=\"desktop-cat-page\"]').style.opacity === '0.9'"));
+  // Given time to shrink it, as it did: it keeps its size and place.
+  json after = app_->wait_window(
+      "main", [&](const json& w) { return w.value("width", 0) != gw || w.value("height", 0) != gh || w.value("x", 0) != gx; },
+      1500ms);
+  EXPECT_EQ(std::vector<int>({after.value("x", 0), after.value("y", 0), after.value("width", 0), after.value("height", 0)}),
+            std::vector<int>({gx, gy, gw, gh}));
+
+  // Cancel, where a user clicks it: the window goes back to its own size and place.
+  auto [cx, cy] = button_on_screen(grown, en ? "Cancel" : "取消");
+  sh("xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " sleep 0.2 click 1");
+  auto at_home = [&](const json& w) {
+    return w.value("x", 0) == x && w.value("y", 0) == y && w.value("width", 0) == side && w.value("height", 0) == side;
+  };
+  EXPECT_TRUE(wait_page("main", "return !document.querySelector('[role=\"dialog\"]')")) << "the dialog stayed open";
+  json back = app_->wait_window("main", at_home, 10s);
+  EXPECT_TRUE(at_home(back)) << back.dump() << " / " << home.dump();
+
+  // Confirm with too few credits: the notice shows whole in the grown window, then the window goes
+  // back again once it has left.
+  choose_in_cat_menu(x + side / 2, y + side / 2, "cute");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(wait_page("main", R"JS(
+    const box = document.querySelector('[role="dialog"]');
+    return !!box && !box.getAnimations({ subtree: true }).some((a) => a.playState === 'running');)JS"));
+  std::tie(cx, cy) = button_on_screen(app_->window("main"), en ? "Confirm" : "确认支付");
+  sh("xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " sleep 0.2 click 1");
+  EXPECT_TRUE(wait_page("main", R"JS(
+    const toast = document.querySelector('[data-purrbox-notify-root] output');
+    if (!toast || !toast.textContent.includes()JS" + json(en ? "Not enough credits — recharge or buy once" : "积分不足，请先充值或单次购买").dump() + R"JS()) return false;
+    const r = toast.getBoundingClientRect();
+    return r.width >= 359 && r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight;)JS", 10s))
+      << cut_parts("[data-purrbox-notify-root] output");
+  EXPECT_TRUE(inside_work_area(app_->window("main"))) << app_->window("main").dump();
+  sh("import -window root /tmp/purrbox-e2e-shots/unlock-notice-" + shot + ".png 2>/dev/null");
+  back = app_->wait_window("main", at_home, 20s);
+  EXPECT_TRUE(at_home(back)) << back.dump() << " / " << home.dump();
+  XCloseDisplay(d);
+
+  // Neither the grown window's place nor its size was stored.
+  json stored = read_json(store_file());
+  EXPECT_EQ(stored["settings"].value("scale", 0), scale) << stored.dump(2);
+  EXPECT_TRUE(stored["settings"].value("position", json()).is_null()) << stored.dump(2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CatRoom, ::testing::Combine(::testing::Values(50, 100, 300), ::testing::Values("zh-CN", "en")),
+                         [](const auto& p) {
+                           const std::string language = std::get<1>(p.param);
+                           return "Scale" + std::to_string(std::get<0>(p.param)) + (language == "en" ? "En" : "Zh");
+                         });
 
 // Every state change shows the walk in a new picture element; the engine must not keep a decoded
 // copy of the animation for each one (13 MiB apiece for the built-in walk).

@@ -6,6 +6,7 @@ export * from './settingsLock';
 export * from './defaults';
 export * from './usePetSettings';
 export * from './petWindow';
+export * from './petWindowGeometry';
 export * from './menus';
 export * from './trayIcon';
 export * from './catPictures';

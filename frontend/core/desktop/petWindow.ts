@@ -19,7 +19,8 @@ import {
   tryInShell,
   type Monitor,
 } from '@/shell';
-import { petWindowSide, type PetPosition, type PetSettings } from './settings';
+import { getPetSettings, petWindowSide, type PetPosition, type PetSettings } from './settings';
+import { grownPetWindow, petWindowSideWithin, type Extent, type Rect } from './petWindowGeometry';
 
 export { mainWindowLabel, preferenceWindowLabel };
 export const openFeedbackEvent = 'purrbox-open-feedback';
@@ -75,24 +76,181 @@ function ignoreCursorFor(passThrough: boolean): boolean | undefined {
   return passThrough ? true : undefined;
 }
 
+// ---- room for the cat page's dialogs and notices ------------------------------------
+// A dialog or a notice drawn in a small cat window would be cut. While one shows, the window
+// grows round the cat, inside the work area, and goes back to its own size and place after;
+// the stored position and scale never see the grown window. Only the page of "main" grows it.
+
+interface Room {
+  /** The cat's own window (physical pixels): where it goes back to. */
+  home: Rect;
+  /** What the page asked room for (logical pixels). */
+  need: Extent;
+  /** The grown window (physical pixels). */
+  grown: Rect;
+  scaleFactor: number;
+}
+
+/** Where the cat is drawn in the grown window, in page pixels. */
+export interface PetCatBox {
+  left: number;
+  top: number;
+  width: number;
+  height: number;
+}
+
+let room: Room | null = null;
+let catBox: PetCatBox | null = null;
+const catBoxListeners = new Set<() => void>();
+
+function setRoom(next: Room | null): void {
+  room = next;
+  const f = next?.scaleFactor ?? 1;
+  const box = next && {
+    left: (next.home.x - next.grown.x) / f,
+    top: (next.home.y - next.grown.y) / f,
+    width: next.home.width / f,
+    height: next.home.height / f,
+  };
+  const same =
+    box === catBox ||
+    (box && catBox && box.left === catBox.left && box.top === catBox.top && box.width === catBox.width && box.height === catBox.height);
+  if (same) return;
+  catBox = box;
+  for (const listener of [...catBoxListeners]) listener();
+}
+
+/** The cat's place in the grown window, or null while the window is the cat's own. */
+export function petCatBox(): PetCatBox | null {
+  return catBox;
+}
+
+export function subscribePetCatBox(listener: () => void): () => void {
+  catBoxListeners.add(listener);
+  return () => {
+    catBoxListeners.delete(listener);
+  };
+}
+
+// Growing, going back and applying a record each read the window and then set it: one at a
+// time, so that none of them sets what another has just read as stale.
+let geometryTail: Promise<unknown> = Promise.resolve();
+function oneAtATime<T>(step: () => Promise<T>): Promise<T> {
+  const run = geometryTail.then(step, step);
+  geometryTail = run.catch(() => {});
+  return run;
+}
+
+const workAreaOf = (monitor: Monitor): Rect => ({
+  x: monitor.workArea.position.x,
+  y: monitor.workArea.position.y,
+  width: monitor.workArea.size.width,
+  height: monitor.workArea.size.height,
+});
+const scaleOf = (monitor: Monitor) => (monitor.scaleFactor > 0 ? monitor.scaleFactor : 1);
+
+async function monitorOfMain(): Promise<Monitor | null> {
+  try {
+    return await mainWindow().currentMonitor();
+  } catch {
+    return null;
+  }
+}
+
+function grownFor(home: Rect, need: Extent, monitor: Monitor): Rect {
+  const f = scaleOf(monitor);
+  return grownPetWindow(home, { width: need.width * f, height: need.height * f }, workAreaOf(monitor));
+}
+
+/**
+ * Makes the cat window at least `need` (logical pixels) large, round the cat and inside the work
+ * area, until `restorePetWindow`. Asked again while grown, it grows or shrinks to the new need.
+ */
+export async function growPetWindow(need: Extent): Promise<void> {
+  await oneAtATime(() =>
+    tryInShell(async () => {
+      if (!(await findMainWindow())) return;
+      const main = mainWindow();
+      const monitor = await main.currentMonitor();
+      if (!monitor) return;
+      let home = room?.home;
+      if (!home) {
+        const [at, size] = await Promise.all([main.outerPosition(), main.outerSize()]);
+        home = { x: at.x, y: at.y, width: size.width, height: size.height };
+      }
+      const grown = grownFor(home, need, monitor);
+      const f = scaleOf(monitor);
+      await main.setSize(new LogicalSize(grown.width / f, grown.height / f));
+      await main.setPosition(new PhysicalPosition(grown.x, grown.y));
+      setRoom({ home, need, grown, scaleFactor: f });
+    }),
+  );
+}
+
+/** Gives the grown cat window back its own size and place; nothing when it is not grown. */
+export async function restorePetWindow(): Promise<void> {
+  await oneAtATime(() =>
+    tryInShell(async () => {
+      const was = room;
+      if (!was) return;
+      try {
+        if (!(await findMainWindow())) return;
+        const main = mainWindow();
+        const f = was.scaleFactor;
+        await main.setSize(new LogicalSize(was.home.width / f, was.home.height / f));
+        await main.setPosition(new PhysicalPosition(was.home.x, was.home.y));
+        const s = getPetSettings();
+        if (s.position && s.keepInScreen) await keepPetInScreen();
+      } finally {
+        setRoom(null);
+      }
+    }),
+  );
+}
+
 export async function applyPetWindowSettings(settings: PetSettings): Promise<void> {
   // A failure leaves the later attributes for the next application.
-  await tryInShell(async () => {
-    if (!(await findMainWindow())) return;
-    const main = mainWindow();
-    const side = petWindowSide(settings.scale);
-    await main.setSize(new LogicalSize(side, side));
-    await main.setAlwaysOnTop(settings.alwaysOnTop);
-    const ignore = ignoreCursorFor(Boolean(settings.passThrough));
-    if (ignore !== undefined) await main.setIgnoreCursorEvents(ignore);
-    await main.setSkipTaskbar(!settings.taskbarVisible);
-    await (settings.visible ? main.show() : main.hide());
-    if (settings.position) {
-      const { x, y } = settings.position;
-      await main.setPosition(new PhysicalPosition(x, y));
-      if (settings.keepInScreen) await keepPetInScreen();
-    }
-  });
+  await oneAtATime(() =>
+    tryInShell(async () => {
+      if (!(await findMainWindow())) return;
+      const main = mainWindow();
+      // Never larger than the monitor's work area: a cat below the screen cannot be kept in it.
+      const monitor = await monitorOfMain();
+      const side = monitor
+        ? petWindowSideWithin(settings.scale, monitor.workArea.size, scaleOf(monitor))
+        : petWindowSide(settings.scale);
+      // Grown for a dialog: the record changes where the window goes back to, and the grown
+      // window follows the cat, but never shrinks under the dialog.
+      let grown: Room | null = null;
+      if (room) {
+        if (!monitor) return;
+        const f = scaleOf(monitor);
+        const home = {
+          x: settings.position?.x ?? room.home.x,
+          y: settings.position?.y ?? room.home.y,
+          width: side * f,
+          height: side * f,
+        };
+        grown = { ...room, home, grown: grownFor(home, room.need, monitor), scaleFactor: f };
+        await main.setSize(new LogicalSize(grown.grown.width / f, grown.grown.height / f));
+      } else {
+        await main.setSize(new LogicalSize(side, side));
+      }
+      await main.setAlwaysOnTop(settings.alwaysOnTop);
+      const ignore = ignoreCursorFor(Boolean(settings.passThrough));
+      if (ignore !== undefined) await main.setIgnoreCursorEvents(ignore);
+      await main.setSkipTaskbar(!settings.taskbarVisible);
+      await (settings.visible ? main.show() : main.hide());
+      if (grown) {
+        await main.setPosition(new PhysicalPosition(grown.grown.x, grown.grown.y));
+        setRoom(grown);
+      } else if (settings.position) {
+        const { x, y } = settings.position;
+        await main.setPosition(new PhysicalPosition(x, y));
+        if (settings.keepInScreen) await keepPetInScreen();
+      }
+    }),
+  );
 }
 
 export async function setPetIgnoreCursor(ignore: boolean): Promise<void> {
@@ -107,7 +265,10 @@ export async function getPetWindowPosition(): Promise<PetPosition | undefined> {
   return tryInShell(async () => {
     if (!(await findMainWindow())) return undefined;
     const { x, y } = await mainWindow().outerPosition();
-    return typeof x === 'number' && typeof y === 'number' ? { x, y } : undefined;
+    if (typeof x !== 'number' || typeof y !== 'number') return undefined;
+    // Grown for a dialog: where the cat's own window stands, not the grown one.
+    if (room) return { x: x + room.home.x - room.grown.x, y: y + room.home.y - room.grown.y };
+    return { x, y };
   });
 }
 
@@ -142,8 +303,9 @@ export async function placePetWindowDefault(): Promise<void> {
     const { width: w, height: h } = geometry;
     const { x: L, y: T } = geometry.monitor.workArea.position;
     const { width: W, height: H } = geometry.monitor.workArea.size;
-    const x = L / f + W / f - w / f - 16;
-    const y = T / f + H / f - h / f - 16;
+    // A cat as large as the work area still starts inside it.
+    const x = Math.max(L / f, L / f + W / f - w / f - 16);
+    const y = Math.max(T / f, T / f + H / f - h / f - 16);
     await mainWindow().setPosition(new LogicalPosition(x, y));
   });
 }

@@ -4,6 +4,9 @@ import { Button, Modal, Radio } from '@/kit';
 import { translate, type TextKey } from '@/core/i18n';
 import { cuteStyleOptions } from '@/core/desktop';
 
+const clearMask = { background: 'transparent' };
+const readableText = '#725d42';
+
 export interface CuteUnlockDialogProps {
   open: boolean;
   sending: boolean;
@@ -35,6 +38,8 @@ export function CuteUnlockDialog({
       open={open}
       title={t('unlockCute')}
       width={360}
+      // The window round the dialog shows the desktop: nothing but the dialog covers it.
+      maskStyle={clearMask}
       onClose={() => {
         if (!sending) onClose();
       }}
@@ -49,7 +54,8 @@ export function CuteUnlockDialog({
         </>
       }
     >
-      <div style={{ display: 'flex', flexDirection: 'column', gap: 14 }}>
+      {/* The kit's body colour is too faint on its panel for text this small (under 4.5:1): its title colour. */}
+      <div style={{ display: 'flex', flexDirection: 'column', gap: 14, color: readableText }}>
         <p style={{ margin: 0, fontSize: 14, lineHeight: 1.6, fontWeight: 600 }}>
           {before}
           <b style={{ fontWeight: 800, color: '#111', fontSize: 16 }}>{cost}</b>

@@ -33,6 +33,7 @@ import { useCatBehaviour } from './useCatBehaviour';
 import { useCatPointer } from './useCatPointer';
 import { useHoverHide } from './useHoverHide';
 import { arrivedCuteUrl, useCuteUnlock } from './useCuteUnlock';
+import { usePetWindowRoom } from './usePetWindowRoom';
 
 // Seldom opened: the dialog's code, and the kit it is made of, load when it first opens rather
 // than before the cat's first frame.
@@ -178,6 +179,15 @@ export function DesktopCatPage() {
     [displayed],
   );
 
+  // While the window is grown for the dialog or a notice, the cat keeps its own size and place.
+  const catBox = usePetWindowRoom(unlock.open);
+  const catAreaStyle = catBox
+    ? { inset: 'auto', left: catBox.left, top: catBox.top, width: catBox.width, height: catBox.height }
+    : undefined;
+  const bubbleStyle = catBox
+    ? { left: catBox.left + catBox.width / 2, top: catBox.top + catBox.height * 0.08 }
+    : undefined;
+
   const [unlockOpened, setUnlockOpened] = useState(false);
   if (unlock.open && !unlockOpened) setUnlockOpened(true);
 
@@ -196,7 +206,7 @@ export function DesktopCatPage() {
       data-testid="desktop-cat-page"
       data-cat-state={state}
     >
-      <div className="absolute inset-0 cursor-grab active:cursor-grabbing" {...pointerHandlers}>
+      <div className="absolute inset-0 cursor-grab active:cursor-grabbing" style={catAreaStyle} {...pointerHandlers}>
         {drawCat && (
           <img
             key={`${catId}|${state}|${displayed}`}
@@ -209,7 +219,9 @@ export function DesktopCatPage() {
         )}
       </div>
       {bubble !== null && !hoverHidden && (
-        <div className="pointer-events-none absolute left-1/2 top-[8%] z-10 -translate-x-1/2 rounded-2xl bg-white/90 px-3 py-1.5 text-sm font-medium whitespace-nowrap text-gray-800 shadow-md backdrop-blur-sm">
+        <div
+          style={bubbleStyle}
+          className="pointer-events-none absolute left-1/2 top-[8%] z-10 -translate-x-1/2 rounded-2xl bg-white/90 px-3 py-1.5 text-sm font-medium whitespace-nowrap text-gray-800 shadow-md backdrop-blur-sm">
           {bubble}
         </div>
       )}

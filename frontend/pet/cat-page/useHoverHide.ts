@@ -4,7 +4,7 @@
 
 import { useEffect, useRef, useState } from 'react';
 import { Window, isInShell } from '@/shell';
-import { currentWindowLabel, setPetHoverHidden, setPetIgnoreCursor } from '@/core/desktop';
+import { currentWindowLabel, petCatBox, setPetHoverHidden, setPetIgnoreCursor } from '@/core/desktop';
 
 export const hoverCheckInterval = 50;
 
@@ -12,6 +12,9 @@ export const hoverCheckInterval = 50;
 export const longestTimerDelay = 2 ** 31 - 1;
 
 async function pointerInsideWindow(): Promise<boolean> {
+  // Grown for a dialog or a notice: they take the pointer, and a hidden cat would let their
+  // clicks through.
+  if (petCatBox()) return false;
   const here = new Window(currentWindowLabel());
   const [cursor, pos, size] = await Promise.all([here.cursorPosition(), here.outerPosition(), here.outerSize()]);
   return (

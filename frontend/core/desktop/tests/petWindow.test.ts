@@ -22,6 +22,7 @@ describe('applyPetWindowSettings', () => {
     const s = pet.normalizePetSettings({ scale: 150, passThrough: true, taskbarVisible: true, visible: false, position: { x: 2500, y: 10 } });
     await pet.applyPetWindowSettings(s);
     expect(winCmds(shell)).toEqual([
+      ['current_monitor', undefined],
       ['set_size', { Logical: { width: 480, height: 480 } }],
       ['set_always_on_top', true],
       ['set_ignore_cursor_events', true],
@@ -41,9 +42,9 @@ describe('applyPetWindowSettings', () => {
     const pet = await loadPetPage(shell.page('main'));
     await pet.applyPetWindowSettings(pet.normalizePetSettings({ scale: 33, keepInScreen: true }));
     expect(winCmds(shell).map(([c]) => c)).toEqual([
-      'set_size', 'set_always_on_top', 'set_ignore_cursor_events', 'set_skip_taskbar', 'show',
+      'current_monitor', 'set_size', 'set_always_on_top', 'set_ignore_cursor_events', 'set_skip_taskbar', 'show',
     ]);
-    expect(winCmds(shell)[0][1]).toEqual({ Logical: { width: 160, height: 160 } });
+    expect(winCmds(shell)[1][1]).toEqual({ Logical: { width: 160, height: 160 } });
   });
 
   it('stops at the first failing step', async () => {
@@ -52,7 +53,7 @@ describe('applyPetWindowSettings', () => {
     shell.fail('plugin:window|set_always_on_top');
     await pet.applyPetWindowSettings(pet.normalizePetSettings({ position: { x: 1, y: 1 } }));
     // The refused command never reaches the shell, nor does anything after it.
-    expect(winCmds(shell).map(([c]) => c)).toEqual(['set_size']);
+    expect(winCmds(shell).map(([c]) => c)).toEqual(['current_monitor', 'set_size']);
   });
 
   it('does nothing outside the shell, or when "main" is missing', async () => {
@@ -87,6 +88,83 @@ describe('applyPetWindowSettings', () => {
       ['preference', true],
     ]);
     expect(shell.calls('plugin:window|set_skip_taskbar')).toHaveLength(2);
+  });
+});
+
+describe('the cat window on its monitor', () => {
+  const sizes = (s: PetStandin) => s.calls('plugin:window|set_size').map((c) => c.args.value);
+  const cases: [string, number, [number, number, number], number][] = [
+    ['300 % on 1280 × 800 is no taller than the screen', 300, [1280, 800, 1], 800],
+    ['300 % on 2560 × 1440 is as large as asked', 300, [2560, 1440, 1], 960],
+    ['250 % at scale factor 2 on 2560 × 1440 keeps to 720 logical pixels', 250, [2560, 1440, 2], 720],
+    ['100 % on 1280 × 800 is left alone', 100, [1280, 800, 1], 320],
+  ];
+  it.each(cases)('%s', async (_name, scale, [w, h, f], side) => {
+    const shell = petStandin();
+    const pet = await loadPetPage(shell.page('main'));
+    shell.setMonitor(0, 0, w, h, f);
+    place(shell, 'main', 100, 100, 320, 320);
+    await pet.applyPetWindowSettings(pet.normalizePetSettings({ scale, position: { x: 0, y: 0 } }));
+    expect(sizes(shell)).toEqual([{ Logical: { width: side, height: side } }]);
+  });
+
+  it('keeps the size it asks when the monitor cannot be read', async () => {
+    const shell = petStandin();
+    const pet = await loadPetPage(shell.page('main'));
+    shell.fail('plugin:window|current_monitor');
+    await pet.applyPetWindowSettings(pet.normalizePetSettings({ scale: 300 }));
+    expect(sizes(shell)).toEqual([{ Logical: { width: 960, height: 960 } }]);
+    expect(winCmds(shell).map(([c]) => c)).toContain('show');
+  });
+});
+
+describe('room for a dialog: growPetWindow and restorePetWindow', () => {
+  const geometry = (s: PetStandin) => {
+    const w = s.shell.window('main');
+    return [w.position.x, w.position.y, w.size.width, w.size.height];
+  };
+  const dialog = { width: 392, height: 440 };
+
+  it('grows round the cat inside the work area and goes back to the same size and place', async () => {
+    const shell = petStandin();
+    const pet = await loadPetPage(shell.page('main'));
+    shell.setMonitor(0, 0, 1280, 800);
+    place(shell, 'main', 1104, 624, 160, 160);
+    await pet.growPetWindow(dialog);
+    expect(geometry(shell)).toEqual([888, 360, 392, 440]);
+    // The cat is drawn where it stood, at its own size.
+    expect(pet.petCatBox()).toEqual({ left: 216, top: 264, width: 160, height: 160 });
+    // A drag would store the cat's own place, not the grown window's.
+    expect(await pet.getPetWindowPosition()).toEqual({ x: 1104, y: 624 });
+    await pet.restorePetWindow();
+    expect(geometry(shell)).toEqual([1104, 624, 160, 160]);
+    expect(pet.petCatBox()).toBeNull();
+    expect(await pet.getPetWindowPosition()).toEqual({ x: 1104, y: 624 });
+  });
+
+  it('keeps the window grown when a record arrives, and goes back to what the record says', async () => {
+    const shell = petStandin();
+    const pet = await loadPetPage(shell.page('main'));
+    shell.setMonitor(0, 0, 1280, 800);
+    place(shell, 'main', 500, 300, 160, 160);
+    const record = pet.normalizePetSettings({ scale: 50, position: { x: 500, y: 300 } });
+    await pet.growPetWindow(dialog);
+    expect(geometry(shell)).toEqual([384, 160, 392, 440]);
+    // The same record heard again (its broadcast), then a larger cat chosen meanwhile.
+    await pet.applyPetWindowSettings(record);
+    expect(geometry(shell)).toEqual([384, 160, 392, 440]);
+    await pet.applyPetWindowSettings({ ...record, scale: 125 });
+    expect(geometry(shell)).toEqual([500, 280, 400, 440]);
+    expect(pet.petCatBox()).toEqual({ left: 0, top: 20, width: 400, height: 400 });
+    await pet.restorePetWindow();
+    expect(geometry(shell)).toEqual([500, 300, 400, 400]);
+  });
+
+  it('going back while nothing grew sends nothing', async () => {
+    const shell = petStandin();
+    const pet = await loadPetPage(shell.page('main'));
+    await pet.restorePetWindow();
+    expect(winCmds(shell)).toEqual([]);
   });
 });
 
@@ -128,6 +206,15 @@ describe('keepPetInScreen and placePetWindowDefault', () => {
     const value = shell.calls('plugin:window|set_position')[0].args.value as { Logical: { x: number; y: number } };
     expect(value.Logical.x).toBeCloseTo(2560 / 1.5 - 480 / 1.5 - 16, 6);
     expect(value.Logical.y).toBeCloseTo(1440 / 1.5 - 480 / 1.5 - 16, 6);
+  });
+
+  it('places a cat as tall as the work area at its top, not above it', async () => {
+    const shell = petStandin();
+    const pet = await loadPetPage(shell.page('main'));
+    shell.setMonitor(0, 0, 1280, 800);
+    place(shell, 'main', 100, 100, 800, 800);
+    await pet.placePetWindowDefault();
+    expect(shell.calls('plugin:window|set_position')[0].args.value).toEqual({ Logical: { x: 1280 - 800 - 16, y: 0 } });
   });
 
   it('does nothing without a monitor', async () => {

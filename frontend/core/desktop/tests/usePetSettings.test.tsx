@@ -20,6 +20,7 @@ describe('usePetSettings', () => {
     await waitFor(() => expect(result.current.ready).toBe(true));
     expect(result.current.settings.scale).toBe(150);
     expect(windowCmds(shell)).toEqual([
+      'plugin:window|current_monitor',
       'plugin:window|set_size', 'plugin:window|set_always_on_top', 'plugin:window|set_ignore_cursor_events',
       'plugin:window|set_skip_taskbar', 'plugin:window|show',
       'plugin:window|current_monitor', 'plugin:window|outer_size', 'plugin:window|set_position',

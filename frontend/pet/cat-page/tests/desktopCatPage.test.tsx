@@ -475,3 +475,48 @@ describe('hide on hover', () => {
     expect(shell.calls('plugin:window|cursor_position').length).toBe(checks); // the loop has stopped
   });
 });
+
+describe('a notice in a small cat window', () => {
+  // The default work area is 1920 × 1040; a cat at 50 % stands 16 px in from its corner.
+  const geometry = (page: MountedCatPage) => {
+    const w = page.shell!.window('main');
+    return [w.position.x, w.position.y, w.size.width, w.size.height];
+  };
+  async function mountSmallCat(settings: object = {}) {
+    mounted = await mountCatPage({ shell: {}, settings: { scale: 50, ...settings } });
+    await flush(100);
+    expect(geometry(mounted)).toEqual([1744, 864, 160, 160]);
+    const { NoticeCenter, showErrorToast } = await import('@/core/toast');
+    // The notice's own timers run in a render root of its own: taken away here as its time ends.
+    const leave = () => act(async () => NoticeCenter.notices.forEach((n) => NoticeCenter.remove(n.id)));
+    return { showErrorToast, leave };
+  }
+
+  it('grows the window round the cat while it shows, with the cat where it stood, then gives the window back', async () => {
+    const { showErrorToast, leave } = await mountSmallCat();
+    await act(async () => showErrorToast('积分不足，请先充值或单次购买'));
+    await flush(100);
+    // As wide as the notice and its margins, the cat's own height, inside the work area.
+    expect(geometry(mounted!)).toEqual([1512, 864, 408, 160]);
+    const area = pointerArea(mounted!);
+    expect([area.style.left, area.style.top, area.style.width, area.style.height]).toEqual(['232px', '0px', '160px', '160px']);
+    await leave();
+    await flush(100);
+    expect(geometry(mounted!)).toEqual([1744, 864, 160, 160]);
+    expect(area.style.left).toBe('');
+  });
+
+  it('keeps the cat shown under the pointer while the window is grown, so that nothing lets clicks through', async () => {
+    const { showErrorToast, leave } = await mountSmallCat({ hideOnHover: true });
+    mounted!.shell!.fixtures.cursor = { x: 1800, y: 900 };
+    await flush(200);
+    expect(mounted!.root.style.opacity).toBe('0');
+    await act(async () => showErrorToast('积分不足，请先充值或单次购买'));
+    await flush(200);
+    expect(mounted!.root.style.opacity).toBe('1');
+    expect(mounted!.shell!.window('main').ignoreCursorEvents).toBe(false);
+    await leave();
+    await flush(200);
+    expect(mounted!.root.style.opacity).toBe('0');
+  });
+});

@@ -521,3 +521,48 @@ test('"撒娇" opens the unlock dialog only for an own cat without cute animatio
   // The stored picture failed to load: the local animation stands in.
   await waitFor(async () => /cat-walk/.test(await page.locator('[data-testid="desktop-cat-page"] img').getAttribute('src')), { message: 'the local animation' });
 });
+
+test('the unlock dialog in both languages: the window grows round the cat to hold it, and only the dialog covers the desktop', async (t) => {
+  const { carol } = t.fixtures.users;
+  const texts = {
+    'zh-CN': ['解锁撒娇', '确认花费 100 积分解锁撒娇？（先生成动作静图，再生成动图）', '取消'],
+    en: ['Unlock cute', 'Spend 100 credits to unlock cute? (action still first, then GIF)', 'Cancel'],
+  };
+  for (const [language, [title, spend, cancel]] of Object.entries(texts)) {
+    // The page as the grown window shows it: the stand-in does not resize the page itself.
+    const { main: page, shell } = await t.shellWindows({
+      viewport: { width: 392, height: 480 },
+      storage: { access_token: t.backend.login(carol.email) },
+      shell: { fixtures: settingsFile({ desktopCatId: t.fixtures.cats.pepper, language }) },
+    });
+    const model = shell.model;
+    await page.goto(t.url('/'));
+    await page.locator('[data-testid="desktop-cat-page"] img').waitFor();
+    await waitFor(() => requestsTo(t, '/api/v1/credits/me').length > 0 && model.listenerCount('main', 'pet-settings-changed') > 0, { message: 'credits and settings' });
+    const home = { ...model.window('main').position, ...model.window('main').size };
+    await chooseInCatMenu(page, model, 'cute');
+    const dialog = page.getByRole('dialog');
+    await dialog.waitFor();
+    assert.equal(await dialog.locator('[id$="-title"]').innerText(), title, language);
+    assert.equal(await dialog.locator('p').innerText(), spend, language);
+    // Grown round the cat, which is drawn where it stood.
+    await waitFor(() => model.window('main').size.width >= 392 && model.window('main').size.height > 320, { message: () => `grown (${JSON.stringify(model.window('main'))})` });
+    const grown = model.window('main');
+    const cat = await page.locator('[data-testid="desktop-cat-page"] img').evaluate((img) => {
+      const r = img.getBoundingClientRect();
+      return [r.left, r.top, r.width, r.height];
+    });
+    assert.deepEqual(cat, [home.x - grown.position.x, home.y - grown.position.y, 320, 320], language);
+    await page.evaluate(() => new Promise((r) => setTimeout(r, 400)));
+    const file = `${t.env.shotsDir}/cat-page-unlock-dialog-${language}.png`;
+    const alphas = await drawnAlphas(page, file);
+    assert.deepEqual(alphas.slice(0, 3), [0, 0, 0], `${language}: the window's empty corners stay clear`);
+    await t.assertAccessible(page, { include: '[role="dialog"]' });
+    console.log(`     screenshot: ${file}`);
+    await dialog.getByRole('button', { name: cancel }).click();
+    await waitFor(() => {
+      const w = model.window('main');
+      return w.position.x === home.x && w.position.y === home.y && w.size.width === home.width && w.size.height === home.height;
+    }, { message: () => `back in place (${JSON.stringify(model.window('main'))})` });
+  }
+});

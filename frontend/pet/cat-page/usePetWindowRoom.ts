@@ -1,0 +1,98 @@
+// The cat window is as small as the cat; a dialog or a notice needs more. While one shows, the
+// window is grown to hold it whole (the cat stays where it was), and given back afterwards.
+
+import { useEffect, useSyncExternalStore } from 'react';
+import { NoticeCenter } from '@/core/toast';
+import {
+  growPetWindow,
+  petCatBox,
+  restorePetWindow,
+  subscribePetCatBox,
+  type Extent,
+  type PetCatBox,
+} from '@/core/desktop';
+
+// The kit keeps a dialog this far from the window's sides and from its top and bottom, and the
+// notices this far from the sides and below the top.
+const dialogSideMargin = 16;
+const dialogEndMargin = 32;
+const noticeSideMargin = 24;
+const noticeTop = 24;
+
+const px = (value: string) => Number.parseFloat(value) || 0;
+
+// A dialog box's height with nothing cut or scrolled: its panel's padding and every part of it
+// at its full height (the body at the height of all it holds).
+function dialogHeight(box: HTMLElement): number {
+  const body = box.querySelector<HTMLElement>(`[id="${box.getAttribute('aria-describedby') ?? ''}"]`);
+  const panel = body?.parentElement;
+  if (!body || !panel || !box.contains(panel)) return box.scrollHeight;
+  const style = getComputedStyle(panel);
+  let height = px(style.paddingTop) + px(style.paddingBottom);
+  for (const part of Array.from(panel.children) as HTMLElement[]) {
+    const own = getComputedStyle(part);
+    height += Math.max(part.offsetHeight, part.scrollHeight) + px(own.marginTop) + px(own.marginBottom);
+  }
+  return height;
+}
+
+/** The window size (page pixels) that holds the page's open dialogs and notices whole. */
+export function overlayNeed(doc: Document): Extent | undefined {
+  let width = 0;
+  let height = 0;
+  for (const box of Array.from(doc.querySelectorAll<HTMLElement>('[role="dialog"][aria-modal="true"]'))) {
+    width = Math.max(width, (px(box.style.width) || box.offsetWidth) + 2 * dialogSideMargin);
+    height = Math.max(height, dialogHeight(box) + 2 * dialogEndMargin);
+  }
+  const notices = Array.from(doc.querySelectorAll<HTMLElement>('[data-purrbox-notify-root] [data-notice-id]'));
+  if (notices.length > 0) {
+    const list = notices[0].parentElement as HTMLElement;
+    const widest = Math.max(...notices.map((n) => px(n.style.width) || n.offsetWidth));
+    width = Math.max(width, widest + 2 * noticeSideMargin);
+    height = Math.max(height, noticeTop + list.offsetHeight + noticeTop);
+  }
+  return width > 0 || height > 0 ? { width: Math.ceil(width), height: Math.ceil(height) } : undefined;
+}
+
+const noticesNow = () => NoticeCenter.notices;
+
+/**
+ * Grows the cat window while the dialog is open or a notice shows; gives where the cat is drawn
+ * in the grown window (page pixels), or null while the window is the cat's own.
+ */
+export function usePetWindowRoom(dialogOpen: boolean): PetCatBox | null {
+  const notices = useSyncExternalStore(NoticeCenter.subscribe, noticesNow, noticesNow);
+  const wanted = dialogOpen || notices.length > 0;
+
+  useEffect(() => {
+    if (!wanted) return undefined;
+    let asked: Extent | undefined;
+    let frame = 0;
+    // Measured once the page has laid out what changed; asked again only when the need changes
+    // (a dialog laid out anew in the grown window, a notice more or less, the faces loaded).
+    const measure = () => {
+      cancelAnimationFrame(frame);
+      frame = requestAnimationFrame(() => {
+        const need = overlayNeed(document);
+        if (!need) return;
+        if (asked && asked.width === need.width && asked.height === need.height) return;
+        asked = need;
+        void growPetWindow(need);
+      });
+    };
+    const changes = new MutationObserver(measure);
+    changes.observe(document.body, { childList: true, subtree: true, characterData: true });
+    window.addEventListener('resize', measure);
+    document.fonts?.addEventListener?.('loadingdone', measure);
+    measure();
+    return () => {
+      cancelAnimationFrame(frame);
+      changes.disconnect();
+      window.removeEventListener('resize', measure);
+      document.fonts?.removeEventListener?.('loadingdone', measure);
+      void restorePetWindow();
+    };
+  }, [wanted]);
+
+  return useSyncExternalStore(subscribePetCatBox, petCatBox, petCatBox);
+}
