@@ -191,6 +191,18 @@ TEST_F(UserFiles, NoDownloadWritesReplacesOrDeletesAUsersFile) {
   EXPECT_TRUE(engine_menus(false).empty());
   app_->call({{"op", "menu_choose"}, {"item", nullptr}});
 
+  // A frame led to what the engine cannot show (one of the page's own fonts) is not downloaded:
+  // nothing tells when its answer is in, but it is long before the link's download below is refused.
+  json frame = run("preference", R"JS(
+    const faces = [...document.styleSheets].flatMap((s) => [...s.cssRules]).filter((r) => r instanceof CSSFontFaceRule);
+    const src = faces.map((r) => r.style.getPropertyValue('src')).find((v) => v.includes('.woff2'));
+    const font = src && new URL(src.match(/url\("?([^")]+)/)[1], document.baseURI).href;
+    if (!font) return 'no font loaded';
+    const f = document.createElement('iframe');
+    f.src = font;
+    document.body.append(f);
+    return font;)JS");
+  EXPECT_NE(frame, json("no font loaded"));
   // A download no click asked for: a link with a download name, clicked by the page itself.
   run("preference", R"JS(
     const a = document.createElement('a');
