@@ -18,8 +18,8 @@
 #include <stdexcept>
 
 #include "config/app_context.h"
-#include "shell/gtk/download_policy.h"
 #include "shell/gtk/bridge_scripts.h"
+#include "shell/gtk/download_policy.h"
 #include "shell/gtk/engine_env.h"
 #include "shell/gtk/gtk_desktop.h"
 #include "shell/gtk/gtk_window.h"

@@ -15,8 +15,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "shell/gtk/download_policy.h"
 #include "shell/gtk/bridge_scripts.h"
+#include "shell/gtk/download_policy.h"
 #include "shell/gtk/engine_env.h"
 
 namespace purrbox::shell {

@@ -211,7 +211,7 @@ std::shared_ptr<Store> Store::open(fs::path base, fs::path file, Scheduler& sche
     try {
       if (fs::path target = s->written_file(); target != s->file_) purrbox::path::remove_stale_temporaries(target);
     } catch (const StoreError&) {
-      // Said when the file is written.
+      // Said already; every save tells the page again.
     }
   }
   std::string text;
@@ -334,8 +334,8 @@ void Store::changed_locked() {
     self->timer_ = 0;
     try {
       self->save_locked();
-    } catch (const StoreError&) {
-      // Said once by save_locked.
+    } catch (const std::exception& e) {
+      report_once(e.what());  // a file that cannot be written is said once, not at every change
     }
   });
   *id = timer_;
