@@ -6,7 +6,7 @@ import { bindTranslate } from '@/core/i18n';
 import { refresh, refreshPlans } from '@/core/api';
 import { useQueryClient } from '@tanstack/react-query';
 import { CreditsLedger, CreditsShopDialog, BackpackSection, MarketSection, CatDialogs } from '@/catalogue';
-import { PrefSection } from './frame';
+import { PrefSection, SettingsStorageNotice } from './frame';
 import { sections } from './sections';
 import { Sidebar } from './Sidebar';
 import { AboutSection, UpdateDialog } from './about';
@@ -89,6 +89,7 @@ export function PreferenceView({ page }: { page: PreferencePageState }) {
             <span className={styles.bannerText}>{t('feedbackBanner')}</span>
             <span className={styles.bannerCta}>{t('feedbackBannerCta')}</span>
           </button>
+          <SettingsStorageNotice language={language} />
           <PrefSection title={t(section.titleKey)} subtitle={section.subtitleKey && t(section.subtitleKey)}>
             {content}
           </PrefSection>

@@ -19,6 +19,7 @@
 
 #include "shell/core/context.h"
 #include "shell/gtk/bridge_scripts.h"
+#include "shell/gtk/download_policy.h"
 #include "shell/gtk/engine_env.h"
 #include "shell/gtk/gtk_desktop.h"
 #include "shell/gtk/gtk_window.h"
@@ -148,6 +149,7 @@ class GtkBackend final : public Backend {
     // state change of the cat); with a moderate cache they share one decoded copy.
     webkit_web_context_set_cache_model(web_, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
     webkit_web_context_register_uri_scheme(web_, "purrbox", &GtkBackend::on_scheme_request, this, nullptr);
+    refuse_downloads(web_);
     WebKitSecurityManager* sm = webkit_web_context_get_security_manager(web_);
     webkit_security_manager_register_uri_scheme_as_secure(sm, "purrbox");
     webkit_security_manager_register_uri_scheme_as_cors_enabled(sm, "purrbox");

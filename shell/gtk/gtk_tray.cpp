@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "shell/gtk/gtk_menu.h"
+#include "shell/plugins/tray/icon_file.h"
 
 namespace purrbox::shell {
 namespace {
@@ -337,18 +338,27 @@ class GtkTray final : public NativeTray {
       std::string dir = state_.tempDirPath.value_or(default_icon_dir());
       prepare_icon_dir(dir);
       sweep_stale_icons(dir);
-      std::string name = std::string(kIconFilePrefix) + file_safe(id_) + "-" + std::to_string(::getpid()) + "-" +
-                         std::to_string(++iconSerial_);
-      std::string path = dir + "/" + name + ".png";
+      const std::string prefix =
+          std::string(kIconFilePrefix) + file_safe(id_) + "-" + std::to_string(::getpid()) + "-";
       GdkPixbuf* p = image_to_pixbuf(*state_.icon);
+      gchar* png = nullptr;
+      gsize size = 0;
       GError* err = nullptr;
-      bool ok = gdk_pixbuf_save(p, path.c_str(), "png", &err, nullptr);
+      bool ok = gdk_pixbuf_save_to_buffer(p, &png, &size, "png", &err, nullptr);
       g_object_unref(p);
       if (!ok) {
-        std::fprintf(stderr, "purrbox: cannot write the tray icon %s: %s\n", path.c_str(), err ? err->message : "?");
+        std::fprintf(stderr, "purrbox: cannot draw the tray icon: %s\n", err ? err->message : "?");
         if (err) g_error_free(err);
         return;  // the icon keeps its old picture
       }
+      auto made = tray_files::create_icon_file(dir, prefix, iconSerial_, std::string_view(png, size));
+      g_free(png);
+      if (!made) {
+        std::fprintf(stderr, "purrbox: cannot write the tray icon: %s\n", made.error().c_str());
+        return;
+      }
+      const std::string path = *made;
+      const std::string name = std::filesystem::path(path).stem().string();
       iconFile_ = path;
       app_indicator_set_icon_theme_path(indicator_, dir.c_str());
       app_indicator_set_icon_full(indicator_, name.c_str(), state_.tooltip.value_or("").c_str());

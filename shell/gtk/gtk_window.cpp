@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "shell/gtk/bridge_scripts.h"
+#include "shell/gtk/download_policy.h"
 #include "shell/gtk/engine_env.h"
 
 namespace purrbox::shell {
@@ -182,6 +183,7 @@ GtkShellWindow::GtkShellWindow(const WindowDefinition& def, WebKitWebContext* co
     webkit_web_view_set_background_color(view_, &c);
   }
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkShellWindow::on_decide_policy), this);
+  trim_context_menu(view_);
   g_signal_connect(view_, "create", G_CALLBACK(&GtkShellWindow::on_create), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(&GtkShellWindow::on_load_changed), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&GtkShellWindow::on_web_process_terminated), this);
@@ -710,6 +712,7 @@ gboolean GtkShellWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* 
       return TRUE;
     }
   }
+  if (refuse_download_response(decision, type)) return TRUE;
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
     auto* r = WEBKIT_RESPONSE_POLICY_DECISION(decision);
     const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(r));

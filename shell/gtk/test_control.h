@@ -10,7 +10,8 @@
 //   {"op":"eval","label":l,"script":s}  -> {"ok":true,"value":...}; s is an async function body
 //   {"op":"exit","code":n}              ends as a page's exit does (exit handling included)
 // Errors: {"ok":false,"error":"text"}. Plugins add ops with register_test_op() (the tray and
-// menu ops are listed in shell/gtk/tray_test_ops.h).
+// menu ops are listed in shell/gtk/tray_test_ops.h, the engine's context menus in
+// shell/gtk/download_policy.h).
 #pragma once
 
 #include <functional>

@@ -14,7 +14,8 @@ using namespace process;
 using namespace store;
 
 std::unique_ptr<shell::Plugin> make_autostart_plugin() { return std::make_unique<AutostartPlugin>(); }
-std::unique_ptr<shell::Plugin> make_store_plugin() { return std::make_unique<StorePlugin>(); }
+// The pages' settings file: dotfile managers make it a link into the folder they keep.
+std::unique_ptr<shell::Plugin> make_store_plugin() { return std::make_unique<StorePlugin>(LinkedNames{"pet-settings.json"}); }
 std::unique_ptr<shell::Plugin> make_process_plugin() { return std::make_unique<ProcessPlugin>(); }
 
 }  // namespace purrbox

@@ -330,6 +330,36 @@ TEST_F(Lifecycle, TheLockFileNamesItsHolderOnlyWhileItRuns) {
   EXPECT_EQ(read_text(lock), "");
 }
 
+// The lock lives in the settings folder, beside the store's files: a page cannot load it (or its
+// siblings) as a store and write over it, so a second start still hands over to the first.
+TEST_F(Lifecycle, APageCannotReplaceTheLockSoASecondStartStillHandsOver) {
+  const std::map<std::string, std::string> no_bus{{"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
+  const std::filesystem::path folder = config_ / "com.purrbox.desktop";
+  RunningApp& first = start_ready(no_bus);
+  const std::string held = read_text(folder / ".instance.lock");
+  ASSERT_EQ(held, std::to_string(first.pid()) + "\n");
+  json answers = run(first, "main", "const out = [];\nfor (const path of ['.instance.lock', " +
+                                        json((folder / ".instance.lock").string()).dump() + R"JS(, '.instance.lock.corrupt']) {
+      try {
+        const rid = await shell.invoke('plugin:store|load', { path });
+        await shell.invoke('plugin:store|set', { rid, key: 'pid', value: 1 });
+        await shell.invoke('plugin:store|save', { rid });
+        out.push('saved ' + path);
+      } catch (e) {
+        out.push(String(e));
+      }
+    }
+    return out;)JS");
+  ASSERT_EQ(answers.size(), 3u) << answers.dump();
+  for (const json& a : answers) EXPECT_NE(a.get<std::string>().find("keeps for itself"), std::string::npos) << a;
+  EXPECT_EQ(read_text(folder / ".instance.lock"), held);
+  EXPECT_FALSE(std::filesystem::exists(folder / ".instance.lock.corrupt"));
+
+  RunningApp& second = start(no_bus, /*control=*/false);
+  EXPECT_EQ(second.wait_exit(30s), std::optional<int>(0)) << second.stderr_text();
+  EXPECT_TRUE(first.alive());
+}
+
 // Out of memory or a driver fault: the page is loaded again, the cat drawn, the tray quits.
 TEST_F(Lifecycle, AKilledWebProcessIsReplacedAndTheTrayStillQuits) {
   RunningApp& app = start_ready();

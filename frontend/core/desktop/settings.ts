@@ -162,6 +162,42 @@ export function getPetSettings(): PetSettings {
   return current;
 }
 
+// ---- whether the record reaches its file -------------------------------------
+
+/**
+ * The settings file could not be read (the defaults are in use and nothing is saved) or a
+ * change could not be saved; `detail` is the shell's text. None once a save succeeds.
+ */
+export interface SettingsStorageProblem {
+  failed: 'read' | 'save';
+  detail: string;
+}
+
+let storageProblem: SettingsStorageProblem | null = null;
+const storageListeners = new Set<() => void>();
+
+export function getSettingsStorageProblem(): SettingsStorageProblem | null {
+  return storageProblem;
+}
+
+/** For useSyncExternalStore: the listener is called whenever the problem changes. */
+export function subscribeSettingsStorage(listener: () => void): () => void {
+  storageListeners.add(listener);
+  return () => {
+    storageListeners.delete(listener);
+  };
+}
+
+function setStorageProblem(next: SettingsStorageProblem | null): void {
+  if (next?.failed === storageProblem?.failed && next?.detail === storageProblem?.detail) return;
+  storageProblem = next;
+  for (const listener of [...storageListeners]) listener();
+}
+
+function describeFailure(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
 // Translated texts outside React (server error toasts) follow this record.
 setLanguageSource(() => current.language);
 
@@ -216,8 +252,9 @@ export async function loadPetSettings(): Promise<PetSettings> {
   let loaded: PetSettings;
   try {
     loaded = normalizePetSettings(await readStoredValue());
-  } catch {
+  } catch (error) {
     loaded = { ...defaultPetSettings };
+    setStorageProblem({ failed: 'read', detail: describeFailure(error) });
   }
   publishPetSettings(loaded);
   return loaded;
@@ -241,8 +278,11 @@ async function applyUpdate(patch: PetSettingsPatch): Promise<PetSettings> {
   if (isInShell()) {
     try {
       await writeStoredValue(next);
-    } catch {
-      // The record lives on in memory; the next update stores it again.
+      setStorageProblem(null);
+    } catch (error) {
+      // The record lives on in memory and the next update stores it again; until then the
+      // settings window says that it was not kept (an unread file stays the first thing to say).
+      if (storageProblem?.failed !== 'read') setStorageProblem({ failed: 'save', detail: describeFailure(error) });
     }
     // Broadcast under the lock as well, so that the windows hear the records
     // in the order in which they were stored.

@@ -33,6 +33,8 @@ export const en: Readonly<Record<TextKey, string>> = {
   tray: "Show tray icon",
   trayHint: "Show PurrBox in the system tray",
   trayNotShown: "This desktop shows no tray icon: start PurrBox again to open these settings",
+  settingsNotRead: "The settings file cannot be read: the defaults are in use and changes are not saved",
+  settingsNotSaved: "Settings cannot be saved: changes last only until PurrBox quits",
   language: "Language",
   zhCN: "简体中文",
   en: "English",

@@ -31,6 +31,8 @@ export const zhCN = {
   tray: "显示托盘图标",
   trayHint: "在系统托盘显示 PurrBox 图标",
   trayNotShown: "此桌面不显示托盘图标：再次启动 PurrBox 即可打开设置",
+  settingsNotRead: "设置文件无法读取，正在使用默认设置，更改不会被保存",
+  settingsNotSaved: "设置无法保存，更改只在本次运行中有效",
   language: "语言",
   zhCN: "简体中文",
   en: "English",

@@ -2,3 +2,4 @@
 export { PrefSection, type PrefSectionProps } from './PrefSection';
 export { SwitchRow, type SwitchRowProps } from './SwitchRow';
 export { SelectRow, type SelectRowProps } from './SelectRow';
+export { SettingsStorageNotice } from './SettingsStorageNotice';

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 #include "atomic_file.h"
 #include "base_dirs.h"
@@ -21,6 +23,20 @@ namespace purrbox::store {
 namespace {
 
 void log_line(const std::string& text) { std::fprintf(stderr, "purrbox: %s\n", text.c_str()); }
+
+// A store file that cannot be read or written is said once on standard error (the page hears of
+// every failure through its command's error), however often the pages try again.
+void report_once(const std::string& text) {
+  static std::mutex mutex;
+  static std::set<std::string, std::less<>> said;
+  std::lock_guard lock(mutex);
+  if (said.insert(text).second) log_line(text);
+}
+
+[[noreturn]] void fail_reported(const std::string& text) {
+  report_once(text);
+  throw StoreError(text);
+}
 
 bool too_deep(const json& root) {
   std::vector<std::pair<const json*, int>> todo{{&root, 1}};
@@ -72,7 +88,7 @@ ReadResult read_file(const fs::path& file, std::string& text, int& err) {
   }
   if (S_ISDIR(st.st_mode)) {
     ::close(fd);
-    throw StoreError("store path " + file.string() + " is a folder, not a file");
+    fail_reported("store path " + file.string() + " is a folder, not a file");
   }
   text.clear();
   char buf[65536];
@@ -140,7 +156,7 @@ StoreOptions StoreOptions::from_json(const json& options) {
   return out;
 }
 
-fs::path resolve_store_path(const fs::path& base, std::string_view path) {
+fs::path resolve_store_path(const fs::path& base, std::string_view path, const LinkedNames& linked) {
   const std::string shown = "\"" + std::string(path) + "\"";
   if (path.empty()) throw StoreError("store path is empty");
   if (path.find('\0') != std::string_view::npos) {
@@ -159,16 +175,26 @@ fs::path resolve_store_path(const fs::path& base, std::string_view path) {
     relative = purrbox::path::normalize(path);
     if (relative == ".") throw StoreError("store path " + shown + " names no file");
   }
+  for (std::size_t start = 0; start < relative.size();) {
+    const std::size_t end = std::min(relative.find('/', start), relative.size());
+    if (relative[start] == '.') {
+      throw StoreError("store path " + shown + " names a file the shell keeps for itself (names beginning with \".\" are not the store's)");
+    }
+    start = end + 1;
+  }
   fs::path file = fs::path(folder) / relative;
+  std::error_code ec;
+  if (linked.contains(relative) && fs::is_symlink(fs::symlink_status(file, ec))) return file;
   check_contained(folder, file, shown);
   return file;
 }
 
-Store::Store(fs::path base, fs::path file, Scheduler& scheduler, StoreOptions options)
+Store::Store(fs::path base, fs::path file, Scheduler& scheduler, StoreOptions options, bool followLink)
     : base_(std::move(base)),
       file_(std::move(file)),
       scheduler_(scheduler),
       options_(std::move(options)),
+      followLink_(followLink),
       values_(options_.defaults) {}
 
 Store::~Store() {
@@ -177,17 +203,24 @@ Store::~Store() {
 }
 
 std::shared_ptr<Store> Store::open(fs::path base, fs::path file, Scheduler& scheduler,
-                                   StoreOptions options) {
-  std::shared_ptr<Store> s(new Store(std::move(base), std::move(file), scheduler, std::move(options)));
+                                   StoreOptions options, bool followLink) {
+  std::shared_ptr<Store> s(new Store(std::move(base), std::move(file), scheduler, std::move(options), followLink));
   // One shell writes a store file (one runs per user), so leftovers are from a killed save.
   purrbox::path::remove_stale_temporaries(s->file_);
+  if (followLink) {
+    try {
+      if (fs::path target = s->written_file(); target != s->file_) purrbox::path::remove_stale_temporaries(target);
+    } catch (const StoreError&) {
+      // Said already; every save tells the page again.
+    }
+  }
   std::string text;
   int err = 0;
   switch (read_file(s->file_, text, err)) {
     case ReadResult::Missing: break;
     case ReadResult::Unreadable:
       // Too many open files, an I/O error: the file may be sound, so it stays where it is.
-      throw StoreError("cannot read the store file " + s->file_.string() + ": " + std::strerror(err));
+      fail_reported("cannot read the store file " + s->file_.string() + ": " + std::strerror(err));
     case ReadResult::Read:
       if (text.empty()) break;
       if (auto v = parse_store(text)) {
@@ -268,7 +301,7 @@ void Store::reload() {
   int err = 0;
   const ReadResult r = read_file(file_, text, err);
   if (r == ReadResult::Unreadable) {
-    throw StoreError("cannot read the store file " + file_.string() + ": " + std::strerror(err));
+    fail_reported("cannot read the store file " + file_.string() + ": " + std::strerror(err));
   }
   std::lock_guard lock(mutex_);
   json next = options_.defaults;
@@ -302,7 +335,7 @@ void Store::changed_locked() {
     try {
       self->save_locked();
     } catch (const std::exception& e) {
-      log_line(e.what());
+      report_once(e.what());  // a file that cannot be written is said once, not at every change
     }
   });
   *id = timer_;
@@ -314,29 +347,48 @@ void Store::cancel_timer_locked() {
   timer_ = 0;
 }
 
-void Store::save_locked() {
+fs::path Store::written_file() const {
+  std::error_code ec;
+  if (followLink_ && fs::is_symlink(fs::symlink_status(file_, ec))) {
+    // Every link on the way is followed; a link to nothing names the file to make.
+    fs::path target = fs::weakly_canonical(file_, ec);
+    if (ec) fail_reported("cannot follow the link of the store file " + file_.string() + ": " + ec.message());
+    return target;
+  }
   check_contained(base_, file_, "\"" + file_.string() + "\"");
+  return file_;
+}
+
+void Store::save_locked() {
+  const fs::path target = written_file();
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) fail_reported("cannot save " + target.string() + ": a folder stands in its place");
+    // Renaming over it would replace a file its owner made read-only.
+    if (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) fail_reported("cannot save " + target.string() + ": the file is read-only");
+  }
   try {
-    purrbox::path::write_file_atomically(file_, write_layout(values_));
+    purrbox::path::write_file_atomically(target, write_layout(values_));
   } catch (const purrbox::path::PathError& e) {
-    throw StoreError(e.what());
+    fail_reported(e.what());
   }
 }
 
-StoreCollection::StoreCollection(fs::path base, Scheduler& scheduler)
-    : base_(purrbox::path::normalize(base.string())), scheduler_(scheduler) {}
+StoreCollection::StoreCollection(fs::path base, Scheduler& scheduler, LinkedNames linked)
+    : base_(purrbox::path::normalize(base.string())), scheduler_(scheduler), linked_(std::move(linked)) {}
 
 std::shared_ptr<Store> StoreCollection::load(std::string_view path, const StoreOptions& options) {
-  fs::path file = resolve_store_path(base_, path);
+  fs::path file = resolve_store_path(base_, path, linked_);
   std::lock_guard lock(mutex_);
   if (auto it = stores_.find(file); it != stores_.end()) return it->second;
-  auto store = Store::open(base_, file, scheduler_, options);
+  const bool follow = file.parent_path() == base_ && linked_.contains(file.filename().string());
+  auto store = Store::open(base_, file, scheduler_, options, follow);
   stores_.emplace(std::move(file), store);
   return store;
 }
 
 std::shared_ptr<Store> StoreCollection::find(std::string_view path) const {
-  const fs::path file = resolve_store_path(base_, path);
+  const fs::path file = resolve_store_path(base_, path, linked_);
   std::lock_guard lock(mutex_);
   auto it = stores_.find(file);
   return it == stores_.end() ? nullptr : it->second;

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -48,18 +49,27 @@ struct StoreOptions {
   static StoreOptions from_json(const nlohmann::json& options);
 };
 
+// Names of files right in the folder that a user may have made a symbolic link (a dotfile manager
+// links the settings file into another folder): such a link is followed wherever it leads, and the
+// file is then written beside the link's target, so that the link stays a link.
+using LinkedNames = std::set<std::string, std::less<>>;
+
 // Maps a page's store path to a file under base. Refuses, with StoreError, empty paths, ".." parts,
-// absolute paths outside base, the folder itself, and paths that leave base through a symlink.
-std::filesystem::path resolve_store_path(const std::filesystem::path& base, std::string_view path);
+// names beginning with "." (the shell's own files in that folder: its lock, temporaries and their
+// siblings), absolute paths outside base, the folder itself, and paths that leave base through a
+// symlink, unless the path is one of `linked` and its last part is the link.
+std::filesystem::path resolve_store_path(const std::filesystem::path& base, std::string_view path,
+                                         const LinkedNames& linked = {});
 
 class Store : public std::enable_shared_from_this<Store> {
  public:
   // Reads file: a missing or empty file gives an empty store (then the defaults); a damaged one is
   // renamed aside (".corrupt" suffix) and also gives an empty store; one that cannot be read
   // throws StoreError and stays as it is. Temporary files of saves killed half-way are deleted.
-  // base is the folder the file must stay in, checked again before every save.
+  // base is the folder the file must stay in, checked again before every save; with followLink
+  // a symbolic link at file is followed instead (see LinkedNames).
   static std::shared_ptr<Store> open(std::filesystem::path base, std::filesystem::path file,
-                                     Scheduler& scheduler, StoreOptions options);
+                                     Scheduler& scheduler, StoreOptions options, bool followLink = false);
   ~Store();
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
@@ -81,12 +91,14 @@ class Store : public std::enable_shared_from_this<Store> {
   // Reads the file again, dropping unsaved changes. A missing file empties the store; a damaged
   // one throws StoreError and leaves both the store and the file as they are.
   void reload();
-  // Cancels a pending timed save and writes the file now. Throws StoreError.
+  // Cancels a pending timed save and writes the file now. Throws StoreError. A file whose mode
+  // lets nobody write it is not replaced.
   void save();
 
  private:
   Store(std::filesystem::path base, std::filesystem::path file, Scheduler& scheduler,
-        StoreOptions options);
+        StoreOptions options, bool followLink);
+  std::filesystem::path written_file() const;  // the link's target, or file_
   void changed_locked();  // restarts the save timer
   void save_locked();
   void cancel_timer_locked();
@@ -95,6 +107,7 @@ class Store : public std::enable_shared_from_this<Store> {
   const std::filesystem::path file_;
   Scheduler& scheduler_;
   const StoreOptions options_;
+  const bool followLink_;
   mutable std::mutex mutex_;
   nlohmann::json values_ = nlohmann::json::object();
   Scheduler::TimerId timer_ = 0;
@@ -103,7 +116,7 @@ class Store : public std::enable_shared_from_this<Store> {
 // Every store of the application, by file; the same path always gives the same Store.
 class StoreCollection {
  public:
-  StoreCollection(std::filesystem::path base, Scheduler& scheduler);
+  StoreCollection(std::filesystem::path base, Scheduler& scheduler, LinkedNames linked = {});
 
   const std::filesystem::path& base() const { return base_; }
   // Opens the store for path, or gives the one already open (whose options then stay).
@@ -116,6 +129,7 @@ class StoreCollection {
  private:
   const std::filesystem::path base_;
   Scheduler& scheduler_;
+  const LinkedNames linked_;
   mutable std::mutex mutex_;
   std::map<std::filesystem::path, std::shared_ptr<Store>> stores_;
 };

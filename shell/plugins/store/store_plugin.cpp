@@ -32,8 +32,9 @@ auto guarded(F&& f) -> decltype(f()) {
 
 }  // namespace
 
-StorePlugin::StorePlugin(std::unique_ptr<Scheduler> scheduler, std::optional<std::filesystem::path> base)
-    : CommandPlugin("store"), scheduler_(std::move(scheduler)), base_(std::move(base)) {
+StorePlugin::StorePlugin(store::LinkedNames linked, std::unique_ptr<Scheduler> scheduler,
+                         std::optional<std::filesystem::path> base)
+    : CommandPlugin("store"), linked_(std::move(linked)), scheduler_(std::move(scheduler)), base_(std::move(base)) {
   command("load", [this](const Invocation& inv) -> Json {
     const auto path = arg<std::string>(inv, "path");
     const StoreOptions options = guarded([&] { return StoreOptions::from_json(arg_or<Json>(inv, "options", nullptr)); });
@@ -98,7 +99,7 @@ void StorePlugin::init(const Json& settings, AppHandle& app) {
   if (!base_) {
     base_ = path::BaseDirs::from_environment(app.context().config.identifier, "").app_config();
   }
-  stores_ = std::make_unique<StoreCollection>(*base_, *scheduler_);
+  stores_ = std::make_unique<StoreCollection>(*base_, *scheduler_, linked_);
 }
 
 void StorePlugin::on_exit() {

@@ -15,9 +15,10 @@ namespace purrbox::shell {
 
 class StorePlugin : public CommandPlugin {
  public:
-  // Both are for tests: by default timers run on the shell's main loop and the files live in the
-  // app config folder.
-  explicit StorePlugin(std::unique_ptr<store::Scheduler> scheduler = nullptr,
+  // linked: the files a user may have made links (store::LinkedNames). The other two are for
+  // tests: by default timers run on the shell's main loop and the files live in the app config
+  // folder.
+  explicit StorePlugin(store::LinkedNames linked = {}, std::unique_ptr<store::Scheduler> scheduler = nullptr,
                        std::optional<std::filesystem::path> base = std::nullopt);
   ~StorePlugin() override;
 
@@ -31,6 +32,7 @@ class StorePlugin : public CommandPlugin {
   std::shared_ptr<store::Store> store_of(const Invocation& inv) const;
   ResourceId handle_for(const Invocation& inv, const std::shared_ptr<store::Store>& store);
 
+  store::LinkedNames linked_;
   std::unique_ptr<store::Scheduler> scheduler_;
   std::optional<std::filesystem::path> base_;
   std::unique_ptr<store::StoreCollection> stores_;

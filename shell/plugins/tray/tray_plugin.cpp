@@ -1,6 +1,7 @@
 #include "shell/plugins/tray/tray_plugin.h"
 
 #include "shell/core/desktop.h"
+#include "shell/plugins/tray/icon_file.h"
 #include "shell/plugins/menu/menu_plugin.h"
 
 namespace purrbox::shell {
@@ -45,10 +46,14 @@ std::shared_ptr<Image> image_in(AppHandle& app, const std::string& label, const 
   return image;
 }
 
-// Icon files are written there: an absolute folder, never one relative to wherever we run.
+// Icon files are written there: an absolute folder, never one relative to wherever we run, and
+// none that other users may write in (they could put links at the icon files' names).
 std::optional<std::string> temp_dir(const std::optional<std::string>& path) {
   if (path && (path->empty() || (*path)[0] != '/'))
     throw CommandError("invalid args `path`: the icon folder must be an absolute path");
+  if (path) {
+    if (Status s = tray_files::check_icon_folder(*path); !s) throw CommandError("invalid args `path`: " + s.error());
+  }
   return path;
 }
 

@@ -90,6 +90,36 @@ describe('settings in the shell', () => {
     expect(cmds(s)).toEqual(['plugin:store|load', 'plugin:store|get', 'plugin:event|emit']);
   });
 
+  it('says when the settings could not be saved, until a save succeeds', async () => {
+    const s = petStandin();
+    const pet = await loadPetPage(s.page('preference'));
+    const heard: unknown[] = [];
+    pet.subscribeSettingsStorage(() => heard.push(pet.getSettingsStorageProblem()));
+    await pet.loadPetSettings();
+    expect(pet.getSettingsStorageProblem()).toBeNull();
+    s.fail('plugin:store|save', 'cannot save /dotfiles/settings.json: the file is read-only');
+    await pet.updatePetSettings({ scale: 90 });
+    await pet.updatePetSettings({ scale: 80 });
+    const notSaved = { failed: 'save', detail: 'cannot save /dotfiles/settings.json: the file is read-only' };
+    expect(pet.getSettingsStorageProblem()).toEqual(notSaved);
+    s.heal('plugin:store|save');
+    await pet.updatePetSettings({ scale: 70 });
+    expect(pet.getSettingsStorageProblem()).toBeNull();
+    expect(heard).toEqual([notSaved, null]); // told of each change once
+  });
+
+  it('an unreadable settings file stays what it says, over the saves that fail after it', async () => {
+    const s = petStandin();
+    s.fail('plugin:store|load', 'store path /c/pet-settings.json is a folder, not a file');
+    const pet = await loadPetPage(s.page('preference'));
+    expect(await pet.loadPetSettings()).toEqual(pet.defaultPetSettings);
+    await pet.updatePetSettings({ scale: 90 });
+    expect(pet.getSettingsStorageProblem()).toEqual({
+      failed: 'read',
+      detail: 'store path /c/pet-settings.json is a folder, not a file',
+    });
+  });
+
   it('a window hears its own broadcast and publishes the same record again, until it stops listening', async () => {
     const s = petStandin();
     const pet = await loadPetPage(s.page('main'));

@@ -220,3 +220,25 @@ test('the tray row says when this desktop shows no tray icon, in both languages,
     await waitFor(async () => (await row.getByText(NOTE[language]).count()) === 0, { message: `${language}: the note goes with a tray` });
   }
 }, { timeout: 60000 });
+
+test('settings that are not kept say so above the section, in the window language, and pass axe', async (t) => {
+  const { preference: page, shell } = await t.shellWindows({ viewport: VIEWPORT });
+  if (shell.kind !== 'standin') return;
+  const notice = page.getByTestId('settings-storage-notice');
+  shell.model.failCommand('plugin:store|save', 'cannot save /home/u/dotfiles/purrbox.json: the file is read-only');
+  await openSection(page, t, '通用设置');
+  assert.equal(await notice.count(), 0, 'nothing said before a change');
+  await page.getByRole('switch', { name: '显示任务栏图标' }).click();
+  await notice.waitFor();
+  assert.match(await notice.innerText(), /设置无法保存，更改只在本次运行中有效\s+cannot save \/home\/u\/dotfiles\/purrbox\.json: the file is read-only/);
+  await t.assertAccessible(page, { include: '[data-testid="settings-storage-notice"]' });
+  await t.screenshot(page, 'settings-not-saved');
+  // In English once the language is chosen; still not kept, still said.
+  await choose(page, '语言', 'English');
+  await waitFor(async () => (await notice.innerText()).startsWith('Settings cannot be saved'), { message: 'the English notice' });
+  await t.assertAccessible(page, { include: '[data-testid="settings-storage-notice"]' });
+  // Kept again: the notice goes.
+  shell.model.heal('plugin:store|save');
+  await page.getByRole('switch', { name: 'Show taskbar icon' }).click();
+  await waitFor(async () => (await notice.count()) === 0, { message: 'the notice gone after a save' });
+}, { timeout: 60000 });

@@ -30,7 +30,7 @@ class StorePluginTest : public ::testing::Test {
     auto backend = std::make_unique<purrbox::shell::HeadlessBackend>();
     backend_ = backend.get();
     shell_ = purrbox::shell::ShellBuilder()
-                 .plugin(std::make_unique<purrbox::shell::StorePlugin>(std::move(clock), base_))
+                 .plugin(std::make_unique<purrbox::shell::StorePlugin>(purrbox::store::LinkedNames{"pet-settings.json"}, std::move(clock), base_))
                  .plugin(std::make_unique<purrbox::shell::ProcessPlugin>())
                  .build(purrbox::build_context(purrbox::AssetManifest{}), std::move(backend));
     shell_->run();

@@ -297,6 +297,90 @@ TEST_F(StoreTest, PathsOutsideTheFolderAreRefused) {
   EXPECT_FALSE(fs::exists(outside / "s.json"));
 }
 
+// The shell keeps its lock in this folder: no page may load, and so replace, it or its siblings.
+TEST_F(StoreTest, TheShellsOwnFilesAreNotTheStores) {
+  write_text(base / ".instance.lock", "4242\n");
+  const std::string refused[] = {
+      ".instance.lock",
+      "./.instance.lock",
+      base.string() + "/.instance.lock",
+      ".instance.lock.corrupt",
+      ".pet-settings.json.tmp-a1b2c3",
+      "cats/.hidden.json",
+      ".cats/x.json",
+  };
+  for (const auto& p : refused) {
+    SCOPED_TRACE(p);
+    try {
+      stores.load(p);
+      ADD_FAILURE() << "accepted";
+    } catch (const StoreError& e) {
+      EXPECT_NE(std::string(e.what()).find("keeps for itself"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(stores.find(p), StoreError);
+  }
+  EXPECT_EQ(read_text(base / ".instance.lock"), "4242\n");
+  // Dots inside a name are as before.
+  EXPECT_NO_THROW(stores.load("cats.v2/pet.settings.json"));
+}
+
+// A dotfile manager made the settings file a link into its own folder: it is read through the
+// link and written beside the link's target, and stays a link. Other names are not followed.
+TEST_F(StoreTest, TheSettingsFileIsFollowedThroughTheUsersLink) {
+  const fs::path dotfiles = tmp.path() / "dotfiles" / "purrbox";
+  write_text(dotfiles / "settings.json", "{\"settings\": {\"scale\": 150}}");
+  fs::create_directories(base);
+  fs::create_symlink(dotfiles / "settings.json", base / "pet-settings.json");
+  fs::create_symlink(dotfiles / "settings.json", base / "other.json");
+  fs::create_directories(base / "sub");
+  fs::create_symlink(dotfiles / "settings.json", base / "sub" / "pet-settings.json");
+  StoreCollection linked{base, clock, {"pet-settings.json"}};
+
+  auto store = linked.load("pet-settings.json");
+  EXPECT_EQ(store->get("settings").first, (json{{"scale", 150}}));
+  store->set("settings", json{{"scale", 125}});
+  store->save();
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(base / "pet-settings.json")));
+  EXPECT_EQ(json::parse(read_text(dotfiles / "settings.json")), (json{{"settings", {{"scale", 125}}}}));
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dotfiles)) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"settings.json"}) << "no temporary file left";
+  EXPECT_EQ(linked.load(base.string() + "/pet-settings.json"), store) << "one store for both spellings";
+
+  for (const char* p : {"other.json", "sub/pet-settings.json"}) {
+    SCOPED_TRACE(p);
+    EXPECT_THROW(linked.load(p), StoreError);
+  }
+  EXPECT_THROW(stores.load("pet-settings.json"), StoreError) << "only the names the shell was given";
+}
+
+// Where the settings cannot be read or written the store says so and replaces nothing.
+TEST_F(StoreTest, SettingsThatCannotBeReadOrWrittenAreRefusedAndKept) {
+  StoreCollection linked{base, clock, {"pet-settings.json", "ro.json"}};
+  fs::create_directories(base / "pet-settings.json");
+  try {
+    linked.load("pet-settings.json");
+    ADD_FAILURE() << "a folder opened as a store";
+  } catch (const StoreError& e) {
+    EXPECT_NE(std::string(e.what()).find("is a folder"), std::string::npos) << e.what();
+  }
+
+  const fs::path target = tmp.path() / "dotfiles" / "ro.json";
+  write_text(target, "{\"settings\": {\"scale\": 150}}");
+  fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::create_symlink(target, base / "ro.json");
+  auto store = linked.load("ro.json");
+  store->set("settings", json{{"scale", 50}});
+  try {
+    store->save();
+    ADD_FAILURE() << "a read-only file was replaced";
+  } catch (const StoreError& e) {
+    EXPECT_NE(std::string(e.what()).find("read-only"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(read_text(target), "{\"settings\": {\"scale\": 150}}");
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(base / "ro.json")));
+}
+
 TEST_F(StoreTest, TooDeepValueIsRefusedAndNothingChanges) {
   json deep = 1;
   for (int i = 0; i < purrbox::store::kMaxDepth + 1; ++i) deep = json::array({std::move(deep)});

@@ -404,5 +404,48 @@ TEST_F(TrayE2E, TheIconFolderKeepsAUsersFilesAndMode) {
   std::filesystem::remove_all(pictures);
 }
 
+// Another local user plants links at the icon files' predictable names in a folder the page
+// named: the shell writes past them and the files they lead to stay as they were. A folder others
+// may write in (a shared one, mode 1777) is refused with an error the page sees.
+TEST_F(TrayE2E, IconFilesNeverFollowAPlantedLink) {
+  start(true);
+  if (HasFatalFailure() || IsSkipped()) return;
+  build();
+  char tmpl[] = "/tmp/purrbox-planted-XXXXXX";
+  const std::filesystem::path root = ::mkdtemp(tmpl);
+  const std::filesystem::path icons = root / "icons", shared = root / "shared";
+  std::filesystem::create_directories(icons);
+  std::filesystem::create_directories(shared);
+  ::chmod(icons.c_str(), 0700);
+  ::chmod(shared.c_str(), 01777);
+  const std::filesystem::path victim = root / "victim.txt";
+  std::ofstream(victim) << "the user's own";
+  const std::string stem = "purrbox-tray-icon-test-tray-" + std::to_string(app_->pid()) + "-";
+  for (int n = 1; n <= 10; ++n) std::filesystem::create_symlink(victim, icons / (stem + std::to_string(n) + ".png"));
+
+  json refused = run("try { await shell.invoke('plugin:tray|set_temp_dir_path', { rid: window.__tray, path: " +
+                     json(shared.string()).dump() + " }); return 'accepted'; } catch (e) { return String(e); }");
+  EXPECT_NE(refused.get<std::string>().find("may be written by other users"), std::string::npos) << refused.dump();
+
+  run("const icon = await shell.invoke('plugin:image|new', { rgba: new Array(4 * 4 * 4).fill(200), width: 4, height: 4 });"
+      "await shell.invoke('plugin:tray|set_temp_dir_path', { rid: window.__tray, path: " + json(icons.string()).dump() + " });"
+      "await shell.invoke('plugin:tray|set_icon', { rid: window.__tray, icon });");
+  const std::string file =
+      wait_tray([&](const json& t) { return t.value("iconFile", "").starts_with(icons.string() + "/"); }).value("iconFile", "");
+  ASSERT_FALSE(file.empty()) << app_->stderr_text();
+  struct stat st{};
+  ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode)) << file;
+  EXPECT_EQ(read_text(victim), "the user's own");
+  for (int n = 1; n <= 10; ++n) EXPECT_TRUE(std::filesystem::is_symlink(icons / (stem + std::to_string(n) + ".png")));
+  std::vector<std::string> in_shared;
+  for (const auto& e : std::filesystem::directory_iterator(shared)) in_shared.push_back(e.path().filename());
+  EXPECT_TRUE(in_shared.empty()) << in_shared.front();
+  app_->call({{"op", "exit"}, {"code", 0}});
+  EXPECT_EQ(app_->wait_exit(10s), 0);
+  EXPECT_EQ(read_text(victim), "the user's own");
+  std::filesystem::remove_all(root);
+}
+
 }  // namespace
 }  // namespace purrbox::e2e

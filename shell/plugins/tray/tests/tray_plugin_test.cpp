@@ -96,6 +96,9 @@ TEST_F(TrayPluginTest, BadArgumentsAndRemovedIcons) {
       {"tray|set_icon", {{"rid", rid}, {"icon", 999}}, "resource id 999 is invalid"},
       {"tray|set_visible", {{"rid", 999}, {"visible", true}}, "resource not found: 999"},
       {"tray|set_temp_dir_path", {{"rid", rid}, {"path", "relative/dir"}}, "invalid args `path`: the icon folder must be an absolute path"},
+      // Shared with every user (mode 1777): others could plant links at the icon files' names.
+      {"tray|set_temp_dir_path", {{"rid", rid}, {"path", "/tmp"}}, "invalid args `path`: the icon folder /tmp may be written by other users"},
+      {"tray|new", {{"options", {{"id", "u"}, {"tempDirPath", "/tmp"}}}}, "invalid args `path`: the icon folder /tmp may be written by other users"},
       {"tray|new", {{"options", {{"id", "u"}, {"tooltip", 3}}}}, "invalid args `options.tooltip`"},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,20 @@
+import { useSyncExternalStore } from 'react';
+import { bindTranslate, type Language } from '@/core/i18n';
+import { getSettingsStorageProblem, subscribeSettingsStorage } from '@/core/desktop';
+import styles from './notice.module.css';
+
+/**
+ * Says that the settings file could not be read or a change not saved, with the shell's reason:
+ * the switches then show what this run holds, not what is kept. Nothing while all is well.
+ */
+export function SettingsStorageNotice({ language }: { language: Language }) {
+  const problem = useSyncExternalStore(subscribeSettingsStorage, getSettingsStorageProblem);
+  if (!problem) return null;
+  const t = bindTranslate(language);
+  return (
+    <div className={styles.notice} role="alert" data-testid="settings-storage-notice">
+      <p className={styles.text}>{t(problem.failed === 'read' ? 'settingsNotRead' : 'settingsNotSaved')}</p>
+      <p className={styles.detail}>{problem.detail}</p>
+    </div>
+  );
+}
