@@ -4,7 +4,7 @@ import { CreditsShopDialog, creditsFigures, useShopFlag } from '@/catalogue';
 import { UsersService, showApiError, creditsQuery, refresh, refreshPlans, type User } from '@/core/api';
 import { FieldError, FieldLabel, PasswordField } from '@/core/components';
 import { useSingleFlight } from '@/core/forms/useSingleFlight';
-import { bindTranslate, type TextKey } from '@/core/i18n';
+import { bindTranslate, shortText, type TextKey } from '@/core/i18n';
 import { useAccountSession } from '@/core/session';
 import { useToastNotice } from '@/core/toast';
 import { Button, Card, Input, Skeleton } from '@/kit';
@@ -49,12 +49,12 @@ function AccountView({ lang, token, user, onLogout }: AccountViewProps) {
         <div style={{ display: 'flex', alignItems: 'center', gap: 14 }}>
           <img
             src={user.avatar ?? undefined}
-            alt={user.full_name || user.email}
+            alt={shortText(user.full_name || user.email)}
             style={{ width: 56, height: 56, borderRadius: 16, objectFit: 'cover', flexShrink: 0 }}
           />
           <div>
-            <div style={{ fontWeight: 800, fontSize: 16 }}>{user.full_name || t('unnamed')}</div>
-            <div style={{ fontSize: 12, marginTop: 4, opacity: 0.85 }}>{user.email}</div>
+            <div style={{ fontWeight: 800, fontSize: 16 }}>{shortText(user.full_name || t('unnamed'))}</div>
+            <div style={{ fontSize: 12, marginTop: 4, opacity: 0.85 }}>{shortText(user.email)}</div>
             <div style={{ fontSize: 11, marginTop: 6, opacity: 0.75 }}>{t('avatarLocked')}</div>
           </div>
         </div>
