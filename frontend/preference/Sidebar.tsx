@@ -5,6 +5,7 @@ import type { MouseEvent } from 'react';
 import { Button, Icon } from '@/kit';
 import { appIconUrl } from '@/core/components';
 import { bindTranslate, shortText } from '@/core/i18n';
+import { drawIfFits, undrawnStyle } from '@/kit/image/pictureSize';
 import type { User } from '@/core/api/types';
 import { getCurrentWindow, isInShell } from '@/shell';
 import { defaultAvatarUrl } from './avatar';
@@ -38,7 +39,7 @@ export function Sidebar({ language, user, activeSection, onSelect }: SidebarProp
   return (
     <aside className={styles.sidebar} onMouseDown={startDragOnBackground} data-testid="preference-sidebar">
       <div className={styles.user} onMouseDown={startDrag}>
-        <img className={styles.avatar} src={picture} alt={name} draggable={false} />
+        <img key={picture} className={styles.avatar} src={picture} alt={name} draggable={false} style={undrawnStyle} onLoad={drawIfFits} />
         <div className={styles.name}>{name}</div>
       </div>
       <nav className={styles.nav}>

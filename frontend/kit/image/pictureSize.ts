@@ -16,3 +16,15 @@ export function pictureFits(width: number, height: number, maxPixels: number = m
 export function loadedPictureFits(img: HTMLImageElement): boolean {
   return img.complete && img.naturalWidth > 0 && pictureFits(img.naturalWidth, img.naturalHeight);
 }
+
+/**
+ * A plain picture element drawn only once its loaded size fits: give it `undrawnStyle`, a key
+ * that changes with its address (a new address starts undrawn) and `drawIfFits` as its load
+ * handler. One far larger is never drawn.
+ */
+export const undrawnStyle = { visibility: 'hidden' } as const;
+
+export function drawIfFits(event: { currentTarget: HTMLImageElement }): void {
+  const img = event.currentTarget;
+  if (pictureFits(img.naturalWidth, img.naturalHeight)) img.style.visibility = '';
+}

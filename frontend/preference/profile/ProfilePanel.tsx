@@ -5,6 +5,7 @@ import { UsersService, showApiError, creditsQuery, refresh, refreshPlans, type U
 import { FieldError, FieldLabel, PasswordField } from '@/core/components';
 import { useSingleFlight } from '@/core/forms/useSingleFlight';
 import { bindTranslate, shortText, type TextKey } from '@/core/i18n';
+import { drawIfFits, undrawnStyle } from '@/kit/image/pictureSize';
 import { useAccountSession } from '@/core/session';
 import { useToastNotice } from '@/core/toast';
 import { Button, Card, Input, Skeleton } from '@/kit';
@@ -48,9 +49,11 @@ function AccountView({ lang, token, user, onLogout }: AccountViewProps) {
       <Card color="app-yellow" data-testid="profile-account">
         <div style={{ display: 'flex', alignItems: 'center', gap: 14 }}>
           <img
+            key={user.avatar ?? ''}
             src={user.avatar ?? undefined}
             alt={shortText(user.full_name || user.email)}
-            style={{ width: 56, height: 56, borderRadius: 16, objectFit: 'cover', flexShrink: 0 }}
+            style={{ width: 56, height: 56, borderRadius: 16, objectFit: 'cover', flexShrink: 0, ...undrawnStyle }}
+            onLoad={drawIfFits}
           />
           <div>
             <div style={{ fontWeight: 800, fontSize: 16 }}>{shortText(user.full_name || t('unnamed'))}</div>
