@@ -5,6 +5,7 @@ import tailwindcss from '@tailwindcss/vite';
 import { sharedConfig } from './vite.shared.ts';
 import { defaultCatWalkPath, serverOrigin } from './core/api/origin.ts';
 import { firstCatPictureScript } from './core/desktop/firstPictureMarkup.ts';
+import { maxPicturePixels } from './kit/image/pictureSize.ts';
 
 // An index.ts that only re-exports runs nothing of its own. Told so, the bundler follows an
 // import through it to the module that holds the name, so a chunk that takes one hook from a
@@ -50,7 +51,7 @@ function firstCatPicture(): Plugin {
         const walk = serverOrigin(apiBase) + defaultCatWalkPath;
         return [
           ...sheets.map((file) => ({ tag: 'link', attrs: { rel: 'stylesheet', crossorigin: true, href: `/${file}` }, injectTo: 'head' as const })),
-          { tag: 'script', children: firstCatPictureScript(walk, local), injectTo: 'body-prepend' },
+          { tag: 'script', children: firstCatPictureScript(walk, local, maxPicturePixels), injectTo: 'body-prepend' },
         ];
       },
     },

@@ -4,7 +4,8 @@
 import type { MouseEvent } from 'react';
 import { Button, Icon } from '@/kit';
 import { appIconUrl } from '@/core/components';
-import { bindTranslate } from '@/core/i18n';
+import { bindTranslate, shortText } from '@/core/i18n';
+import { drawIfFits, undrawnStyle } from '@/kit/image/pictureSize';
 import type { User } from '@/core/api/types';
 import { getCurrentWindow, isInShell } from '@/shell';
 import { defaultAvatarUrl } from './avatar';
@@ -34,11 +35,11 @@ function startDragOnBackground(event: MouseEvent<HTMLElement>): void {
 export function Sidebar({ language, user, activeSection, onSelect }: SidebarProps) {
   const t = bindTranslate(language);
   const picture = user ? user.avatar || defaultAvatarUrl : appIconUrl;
-  const name = user ? user.full_name || t('unnamed') : t('guest');
+  const name = user ? shortText(user.full_name || t('unnamed')) : t('guest');
   return (
     <aside className={styles.sidebar} onMouseDown={startDragOnBackground} data-testid="preference-sidebar">
       <div className={styles.user} onMouseDown={startDrag}>
-        <img className={styles.avatar} src={picture} alt={name} draggable={false} />
+        <img key={picture} className={styles.avatar} src={picture} alt={name} draggable={false} style={undrawnStyle} onLoad={drawIfFits} />
         <div className={styles.name}>{name}</div>
       </div>
       <nav className={styles.nav}>

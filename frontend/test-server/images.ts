@@ -2,6 +2,7 @@
 // built-in walk, one set per look (still, walk, cute still, cute, sleep), kept in pictures/.
 // An avatar is the still picture of the look its user's id chooses.
 import { readFileSync } from 'node:fs';
+import { crc32, deflateSync } from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 
 /** The looks drawn by tools/draw-demo-cats.sh. */
@@ -36,4 +37,35 @@ function hash(text: string): number {
 
 export function avatarPng(userId: string): Buffer {
   return catPicture(`avatar:${userId}`, 'image.png');
+}
+
+function pngChunk(type: string, data: Buffer): Buffer {
+  const head = Buffer.alloc(8);
+  head.writeUInt32BE(data.length, 0);
+  head.write(type, 4, 'latin1');
+  const crc = Buffer.alloc(4);
+  crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])), 0);
+  return Buffer.concat([head, data, crc]);
+}
+
+/**
+ * A PNG of the given size in one colour: small however large it is, so that a test can serve a
+ * picture whose decoded pixels far outweigh its bytes (20000 × 20000 is 1.6 GB decoded, 50 kB here).
+ */
+export function oversizedPng(width: number, height: number): Buffer {
+  if (!Number.isInteger(width) || !Number.isInteger(height) || width < 1 || height < 1 || width > 65535 || height > 65535) {
+    throw new Error(`a picture of ${width} × ${height} pixels cannot be made`);
+  }
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 1; // one-bit grey
+  // Each row: filter byte 0 and ceil(width / 8) zero bytes.
+  const rows = Buffer.alloc((1 + Math.ceil(width / 8)) * height);
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    pngChunk('IHDR', header),
+    pngChunk('IDAT', deflateSync(rows, { level: 9 })),
+    pngChunk('IEND', Buffer.alloc(0)),
+  ]);
 }

@@ -2,7 +2,7 @@
 import { createServer, type IncomingMessage, type Server, type ServerResponse } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { randomUUID } from 'node:crypto';
-import { avatarPng, catPicture, type CatPictureFile } from './images';
+import { avatarPng, catPicture, oversizedPng, type CatPictureFile } from './images';
 import { parseMultipart, parseUrlEncoded, type FormFields } from './multipart';
 import { matchRoute, MAX_UPLOAD_BYTES, type Answer } from './routes';
 import { newWorld, type SeedName } from './seeds';
@@ -167,6 +167,9 @@ export class FakeBackend {
   private mark: string | undefined;
   private timer: ReturnType<typeof setInterval> | undefined;
   private readonly pictures = new Map<string, Buffer>();
+  // Pictures a test put at an address of its choice, until the next reset.
+  private readonly planted = new Map<string, Buffer>();
+  private readonly oversized = new Map<string, Buffer>();
 
   constructor(
     private readonly server: Server,
@@ -192,7 +195,21 @@ export class FakeBackend {
     this.rules = [];
     this.releaseHeld();
     this.requestLog.length = 0;
+    this.planted.clear();
     this.generation += 1;
+  }
+
+  /**
+   * Serves, at `path` under /static/ (until the next reset), a one-colour PNG of that many pixels
+   * whatever the address's ending: a picture far larger decoded than it is to fetch.
+   */
+  plantPicture(spec: { path: string; width: number; height: number }): void {
+    const { path, width, height } = spec;
+    if (typeof path !== 'string' || !path.startsWith('/static/')) throw new Error('a planted picture lives under /static/');
+    const key = `${width}x${height}`;
+    let bytes = this.oversized.get(key);
+    if (!bytes) this.oversized.set(key, (bytes = oversizedPng(width, height)));
+    this.planted.set(path, bytes);
   }
 
   seed(spec: SeedSpec): { users: Record<string, string>; cats: string[]; tasks: string[] } {
@@ -470,7 +487,7 @@ export class FakeBackend {
       this.send(res, { status: 405, body: { detail: 'Method Not Allowed' } });
       return;
     }
-    let picture = this.pictures.get(path);
+    let picture = this.planted.get(path) ?? this.pictures.get(path);
     const cat = /^\/static\/cats\/([0-9a-fA-F-]{36})\/(image\.png|walk\.gif|cute-image\.png|cute\.gif|sleep\.gif)$/.exec(path);
     const avatar = /^\/static\/avatars\/([0-9a-fA-F-]{36})\.png$/.exec(path);
     if (!picture && cat) {
@@ -483,9 +500,9 @@ export class FakeBackend {
       this.send(res, { status: 404, body: { detail: 'Not Found' } });
       return;
     }
-    if (this.pictures.size < 512) this.pictures.set(path, picture);
+    if (this.pictures.size < 512 && !this.planted.has(path)) this.pictures.set(path, picture);
     res.writeHead(200, {
-      'Content-Type': path.endsWith('.gif') ? 'image/gif' : 'image/png',
+      'Content-Type': this.planted.has(path) || !path.endsWith('.gif') ? 'image/png' : 'image/gif',
       'Content-Length': String(picture.length),
       'Cache-Control': 'public, max-age=3600',
     });
@@ -545,6 +562,9 @@ export class FakeBackend {
         return { ok: true };
       case 'GET /password-resets':
         return { resets: this.passwordResets() };
+      case 'POST /pictures':
+        this.plantPicture(input as { path: string; width: number; height: number });
+        return { ok: true };
       case 'POST /config':
         this.configure(input);
         return { ok: true };

@@ -124,6 +124,28 @@ double web_process_anon_mib(pid_t app) {
   return kib / 1024;
 }
 
+// Peak resident memory of the program's web processes (MiB, the largest VmHWM): a picture that
+// is decoded whole, however briefly, shows there.
+double web_process_peak_mib(pid_t app) {
+  double peak = 0;
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(e.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    auto close = line.rfind(')');
+    if (close == std::string::npos || line.find("(WebKitWebProces") == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    std::string state;
+    pid_t ppid = 0;
+    rest >> state >> ppid;
+    if (ppid != app) continue;
+    std::ifstream status(e.path() / "status");
+    while (std::getline(status, line))
+      if (line.starts_with("VmHWM:")) peak = std::max(peak, std::stod(line.substr(6)) / 1024);
+  }
+  return peak;
+}
+
 unsigned long pixel(Display* d, int x, int y) {
   XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
   if (!image) return ~0UL;
@@ -474,6 +496,52 @@ INSTANTIATE_TEST_SUITE_P(Sizes, CatRoom, ::testing::Combine(::testing::Values(50
                            const std::string language = std::get<1>(p.param);
                            return "Scale" + std::to_string(std::get<0>(p.param)) + (language == "en" ? "En" : "Zh");
                          });
+
+// A picture of 20000 × 20000 pixels is a few kilobytes to fetch and 1.6 GB decoded, however
+// small it is drawn. Named by the server, as the desktop cat's stored walk, the default walk the
+// document draws first and two market cats' pictures, none is decoded: the cat shows the embedded
+// walk and the cards the failed-picture box, and the web process keeps to its usual size (about
+// 250 MiB at its peak here; each such picture decoded took it 1.6 GB higher).
+TEST_F(CatPage, PicturesFarLargerThanTheirFramesShowTheFallbackAndCostNoGigabytes) {
+  testing::FakeBackend backend;
+  ASSERT_EQ(backend.error(), "");
+  const std::string builtIn[] = {"00000000-0000-0000-0000-000000000001", "00000000-0000-0000-0000-000000000002"};
+  for (const std::string& path : {std::string("/static/huge-walk.gif"), "/static/cats/" + builtIn[0] + "/walk.gif",
+                                  "/static/cats/" + builtIn[0] + "/image.png", "/static/cats/" + builtIn[1] + "/image.png"})
+    ASSERT_EQ(backend.plant_picture(path, 20000, 20000), "");
+  AppTest::start(json{{"settings", {{"desktopCatGifUrl", testing::kAppServerOrigin + "/static/huge-walk.gif"}}}}.dump());
+  if (HasFatalFailure()) return;
+  // The page's picture is the embedded walk, drawn; the document's first one has given way to it.
+  EXPECT_TRUE(wait_page("main", R"JS(
+    const img = document.querySelector('[data-testid="desktop-cat-page"] img');
+    return !!img && img.complete && img.naturalWidth > 0 && img.style.visibility === '' &&
+      new URL(img.src).protocol === 'purrbox:' && !document.getElementById('first-cat-picture');)JS"))
+      << run("main", "return document.body.innerHTML.slice(0, 600)");
+  // The stored address is kept: another start tries it again.
+  EXPECT_EQ(read_json(store_file())["settings"]["desktopCatGifUrl"], testing::kAppServerOrigin + "/static/huge-walk.gif");
+  const double cat = web_process_peak_mib(app_->pid());
+
+  wait_settled();
+  ASSERT_TRUE(app_->call({{"op", "tray_activate"}, {"item", "preferences"}}).value("ok", false));
+  ASSERT_TRUE(wait_page("preference", R"JS(
+    const market = [...document.querySelectorAll('nav button')].find((b) => b.textContent.trim() === '市场');
+    if (market && !window.__marketChosen) { market.click(); window.__marketChosen = true; }
+    return document.querySelectorAll('[data-cat-id]').length >= 2;)JS"));
+  const std::string failed = R"JS(
+    const boxes = )JS" + json(builtIn).dump() + R"JS(.map((id) =>
+      document.querySelector(`[data-cat-id="${id}"] [role="img"]`));
+    return boxes.every((box) => box && box.textContent === '图片加载失败' && !box.closest('[data-cat-id]').querySelector('img'));)JS";
+  EXPECT_TRUE(wait_page("preference", failed)) << run("preference", "return document.querySelector('main').innerText");
+  // Frames drawn with the cards as they are, and a moment for a decode that would follow them.
+  run("preference", "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));"
+                    " await new Promise((r) => setTimeout(r, 1000)); return true;");
+  sh("mkdir -p /tmp/purrbox-e2e-shots && import -window root /tmp/purrbox-e2e-shots/oversized-pictures.png 2>/dev/null");
+  const double market = web_process_peak_mib(app_->pid());
+  ASSERT_GT(cat, 0) << "no web process found";
+  EXPECT_LT(cat, 600) << "peak of the web process with the cat shown: " << cat << " MiB";
+  EXPECT_LT(market, 600) << "peak of the web process with the market shown: " << market << " MiB (cat window: " << cat
+                         << " MiB)";
+}
 
 // Every state change shows the walk in a new picture element; the engine must not keep a decoded
 // copy of the animation for each one (13 MiB apiece for the built-in walk).

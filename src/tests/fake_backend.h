@@ -54,6 +54,21 @@ inline std::string local_status_line(int port, const std::string& path) {
   return line;
 }
 
+// The status line of a POST of a JSON body on 127.0.0.1 ("" when nothing answers).
+inline std::string local_post_status_line(int port, const std::string& path, const std::string& body) {
+  const int fd = connect_local(port);
+  std::string line;
+  if (fd < 0) return line;
+  const std::string request = "POST " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" +
+                              "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  if (::write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+    char c;
+    while (::read(fd, &c, 1) == 1 && c != '\r' && c != '\n') line += c;
+  }
+  ::close(fd);
+  return line;
+}
+
 class FakeBackend {
  public:
   // Starts the given world; error() says why when it is not serving.
@@ -84,6 +99,13 @@ class FakeBackend {
     error_ = "the fake back end did not listen on " + kAppServerOrigin + " within the time: " + process_->stderr_text();
   }
   const std::string& error() const { return error_; }
+  // Serves a one-colour PNG of width × height pixels at `path` (under /static/), until the next
+  // reset; "" when done, else the control API's status line.
+  std::string plant_picture(const std::string& path, int width, int height) {
+    const std::string body = nlohmann::json{{"path", path}, {"width", width}, {"height", height}}.dump();
+    std::string status = local_post_status_line(kAppServerPort, "/__control/pictures", body);
+    return status.find(" 200") != std::string::npos ? "" : "no picture planted at " + path + ": " + status;
+  }
 
  private:
   std::unique_ptr<RunningApp> process_;

@@ -8,9 +8,10 @@ import { RouterProvider, createMemoryHistory, createRootRoute, createRouter } fr
 import { routeTree } from '@/app/routeTree';
 import { ErrorPage } from '@/core/routes/ErrorPages';
 import { firstCatPicture, firstCatPictureScript } from '@/core/desktop/firstPictureMarkup';
+import { maxPicturePixels } from '@/kit/image/pictureSize';
 
 const makeFirstPicture = () => {
-  new Function(firstCatPictureScript('http://127.0.0.1:9/walk.gif', '/assets/cat-walk.gif'))();
+  new Function(firstCatPictureScript('http://127.0.0.1:9/walk.gif', '/assets/cat-walk.gif', maxPicturePixels))();
   expect(firstCatPicture()).not.toBeNull();
 };
 

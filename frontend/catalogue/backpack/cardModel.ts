@@ -1,7 +1,7 @@
 // What a backpack card shows, derived from the cat, its latest task and the desktop cat.
 
 import type { Cat, CatTask } from '@/core/api';
-import { translate } from '@/core/i18n';
+import { shortText, translate } from '@/core/i18n';
 
 export interface TaskLine {
   text: string;
@@ -28,5 +28,5 @@ export function taskLine(cat: Cat, task: CatTask | undefined, lang: string): Tas
   const text = failed
     ? (filled(task.error) ?? filled(task.message) ?? translate(lang, 'catGenerateFailed'))
     : (filled(task.message) ?? translate(lang, 'catGenerating'));
-  return { text, failed, progress: clampProgress(task.progress) };
+  return { text: shortText(text), failed, progress: clampProgress(task.progress) };
 }

@@ -3,6 +3,7 @@
 import { memo } from 'react';
 import type { ReactNode } from 'react';
 import { Image, Tag } from '@/kit';
+import { shortText } from '@/core/i18n';
 import type { GalleryPicture } from './galleryPictures';
 import styles from './cards.module.css';
 
@@ -39,7 +40,7 @@ export const CatPicture = memo(function CatPicture({ pictures, alt, galleryLabel
 export function CatNameAndTags({ name, tags }: { name: string; tags: { text: string; color: 'app-blue' | 'app-teal' }[] }): ReactNode {
   return (
     <>
-      <div className={styles.name}>{name}</div>
+      <div className={styles.name}>{shortText(name)}</div>
       <div className={styles.tags} data-testid="cat-tags">
         {tags.map((tag) => (
           <Tag key={tag.text} size="small" color={tag.color}>

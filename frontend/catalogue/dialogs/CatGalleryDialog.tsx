@@ -3,7 +3,7 @@
 import { useEffect, useRef } from 'react';
 import { Button, Image, Modal } from '@/kit';
 import type { Cat } from '@/core/api';
-import { translate } from '@/core/i18n';
+import { shortText, translate } from '@/core/i18n';
 import { clampIndex, galleryPictures, stepIndex } from '../common';
 import styles from './gallery.module.css';
 
@@ -42,7 +42,7 @@ export function CatGalleryDialog({ open, lang, cat, index, onIndexChange, onClos
     <Modal
       open={visible}
       width={420}
-      title={cat?.name || translate(lang, 'catImageGallery')}
+      title={cat?.name ? shortText(cat.name) : translate(lang, 'catImageGallery')}
       onClose={onClose}
       footer={
         <Button type="primary" onClick={onClose}>

@@ -1,6 +1,6 @@
 import { Button, Modal } from '@/kit';
 import type { Cat } from '@/core/api';
-import { translate, type TextKey } from '@/core/i18n';
+import { shortText, translate, type TextKey } from '@/core/i18n';
 
 export interface PurchaseConfirmDialogProps {
   lang: string;
@@ -34,7 +34,7 @@ export function PurchaseConfirmDialog({ lang, cat, pending, onConfirm, onClose }
       }
     >
       <p style={{ margin: 0, lineHeight: 1.5 }}>{t('confirmPurchaseBody')}</p>
-      {cat?.name ? <p style={{ margin: '12px 0 0', fontWeight: 700 }}>{cat.name}</p> : null}
+      {cat?.name ? <p style={{ margin: '12px 0 0', fontWeight: 700 }}>{shortText(cat.name)}</p> : null}
     </Modal>
   );
 }

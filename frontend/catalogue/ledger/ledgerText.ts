@@ -1,6 +1,6 @@
 // How a ledger entry reads: its reason as a label, its date in the reader's language.
 
-import type { TextKey } from '@/core/i18n';
+import { shortText, type TextKey } from '@/core/i18n';
 
 const reasonKeys: Readonly<Record<string, TextKey>> = {
   signup_bonus: 'creditsReasonSignup',
@@ -26,7 +26,7 @@ export function ledgerReasonLabel(reason: unknown): TextKey {
 export function formatLedgerDate(text: unknown, lang: string): string {
   if (typeof text !== 'string' || text === '') return '';
   const when = new Date(text);
-  if (Number.isNaN(when.getTime())) return text;
+  if (Number.isNaN(when.getTime())) return shortText(text);
   return when.toLocaleString(lang === 'en' ? 'en-US' : 'zh-CN', {
     month: 'short',
     day: 'numeric',

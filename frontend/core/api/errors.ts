@@ -1,4 +1,4 @@
-import { currentLanguage, fillText, translate, type TextKey } from '@/core/i18n';
+import { currentLanguage, fillText, shortText, translate, type TextKey } from '@/core/i18n';
 import { showErrorToast } from '@/core/toast';
 
 /** Server error code → dictionary key. Codes from the visit, event and kitten features are kept too. */
@@ -90,8 +90,15 @@ function codeMessage(detail: Record<string, unknown>, code: string, language: st
   return text;
 }
 
-/** The user text for any value a failed call rejects with, in the given (or current) language. */
+/**
+ * The user text for any value a failed call rejects with, in the given (or current) language;
+ * the server's own words cut to a length a person reads.
+ */
 export function apiErrorMessage(error: unknown, language: string = currentLanguage()): string {
+  return shortText(errorText(error, language));
+}
+
+function errorText(error: unknown, language: string): string {
   const detail = ownValue(ownValue(error, 'body'), 'detail');
   if (isRecord(detail)) {
     const code = ownValue(detail, 'error');

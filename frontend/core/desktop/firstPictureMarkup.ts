@@ -3,8 +3,9 @@
 // with the page picture's own look. The default walk is asked for at once and, when it fails,
 // the walk that travels with the application; the app's script starts once that picture is
 // drawn (firstCatPictureDrawn), so the app's start no longer holds back the cat's first frame.
-// The page's own picture takes over from it (handOverFirstCatPicture). No imports: the build
-// reads this module too.
+// The page's own picture takes over from it (handOverFirstCatPicture). Like the page's, it is
+// drawn (and so decoded) only once its size is known to fit. No imports: the build reads this
+// module too.
 
 export const firstCatPictureId = 'first-cat-picture';
 
@@ -17,8 +18,11 @@ const firstPictureStyle =
   'position:absolute;inset:0;width:100%;height:100%;object-fit:contain;pointer-events:none;' +
   'user-select:none;filter:drop-shadow(0 4px 4px rgb(0 0 0 / 0.15))';
 
-/** The script that makes the first picture; `walk` is the default walk, `local` the embedded one. */
-export function firstCatPictureScript(walk: string, local: string): string {
+/**
+ * The script that makes the first picture; `walk` is the default walk, `local` the embedded one;
+ * a picture of more than `maxPixels` pixels fails (maxPicturePixels of the kit).
+ */
+export function firstCatPictureScript(walk: string, local: string, maxPixels: number): string {
   // The addresses are build settings; none may close the script element.
   const text = (s: string) => JSON.stringify(s).replace(/</g, '\\u003c');
   return [
@@ -32,10 +36,18 @@ export function firstCatPictureScript(walk: string, local: string): string {
     `  img.style.cssText = ${text(firstPictureStyle)};`,
     `  img.alt = '';`,
     `  img.draggable = false;`,
+    `  img.style.visibility = 'hidden';`,
     `  img.onerror = function () {`,
     `    img.onerror = null;`,
     `    img.setAttribute('data-failed', '');`,
     `    img.src = ${text(local)};`,
+    `  };`,
+    `  img.onload = function () {`,
+    `    if (img.naturalWidth * img.naturalHeight > ${Number(maxPixels)}) {`,
+    `      if (img.onerror) img.onerror();`,
+    `      return;`,
+    `    }`,
+    `    img.style.visibility = '';`,
     `  };`,
     `  img.src = ${text(walk)};`,
     `  document.body.appendChild(img);`,

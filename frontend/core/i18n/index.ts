@@ -38,6 +38,23 @@ export function fillText(text: string, values: Readonly<Record<string, string>>)
   return filled;
 }
 
+/** The longest text of a server's own words that is drawn whole. */
+export const shownTextLimit = 200;
+
+/**
+ * A server's free text (an error, a task's message, a name) as it is drawn: whole up to
+ * `limit` characters, else its start and "…" in that many. Laid out whole, millions of
+ * characters hold the window for seconds.
+ */
+export function shortText(text: string, limit: number = shownTextLimit): string {
+  if (text.length <= limit) return text;
+  let end = limit - 1;
+  // Never half of a character outside the basic plane.
+  const last = text.charCodeAt(end - 1);
+  if (last >= 0xd800 && last <= 0xdbff) end -= 1;
+  return `${text.slice(0, end)}…`;
+}
+
 let languageSource: () => string | null | undefined = () => undefined;
 
 /**

@@ -44,6 +44,19 @@ describe('apiErrorMessage', () => {
     expect(apiErrorMessage(error, 'en')).toBe(en);
   });
 
+  // A server may send any amount of text; drawn whole, millions of characters hold the window.
+  const long = 'x'.repeat(5_000_000);
+  it.each<[string, unknown]>([
+    ['text detail', withDetail(long)],
+    ['validation msg', withDetail([{ msg: long }])],
+    ['unknown code', withDetail({ error: long })],
+    ['parameter filled in', withDetail({ error: 'FIELD_REQUIRED', params: { field: long } })],
+  ])('%s of 5,000,000 characters: its start and "…" in 200', (_name, error) => {
+    const text = apiErrorMessage(error, 'en');
+    expect(text).toHaveLength(200);
+    expect(text.endsWith('x…')).toBe(true);
+  });
+
   it('fills every parameter named in the text and ignores the others', () => {
     // No dictionary text has two placeholders; a code text shows the rule just as well.
     const error = withDetail({ error: 'FIELD_REQUIRED', params: { extra: 'x', field: 12 } });

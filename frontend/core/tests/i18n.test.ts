@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { bindTranslate, currentLanguage, en, setLanguageSource, translate, zhCN } from '@/core/i18n';
+import { bindTranslate, currentLanguage, en, setLanguageSource, shortText, translate, zhCN } from '@/core/i18n';
 
 const placeholders = (text: string) => (text.match(/\{[^{}]*\}/g) ?? []).sort();
 
@@ -76,5 +76,19 @@ describe('translate', () => {
     expect(currentLanguage()).toBe('zh-CN');
     setLanguageSource(() => undefined);
     expect(currentLanguage()).toBe('zh-CN');
+  });
+});
+
+describe('shortText', () => {
+  const emoji = '\u{1F431}';
+  it.each([
+    ['a short text, whole', 'Not enough credits', 'Not enough credits'],
+    ['exactly 200, whole', 'a'.repeat(200), 'a'.repeat(200)],
+    ['201: 199 and "…"', 'a'.repeat(201), `${'a'.repeat(199)}…`],
+    ['millions: 199 and "…"', '猫'.repeat(5_000_000), `${'猫'.repeat(199)}…`],
+    ['never half a character', `${'a'.repeat(198)}${emoji.repeat(3)}`, `${'a'.repeat(198)}…`],
+    ['empty', '', ''],
+  ])('%s', (_name, text, shown) => {
+    expect(shortText(text)).toBe(shown);
   });
 });

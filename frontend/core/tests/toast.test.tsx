@@ -83,6 +83,14 @@ describe('toast notices', () => {
     expect(node.textContent).toBe('<img src=x onerror="alert(1)"><b>x</b>');
   });
 
+  it('draws a message of millions of characters as its start and "…"; the notice keeps it whole', async () => {
+    const message = '服务器出错了 '.repeat(1_000_000);
+    await act(async () => showErrorToast(message));
+    const [node] = shown();
+    expect(node.textContent).toBe(`${message.slice(0, 199)}…`);
+    expect(NoticeCenter.notices.at(-1)!.message).toBe(message);
+  });
+
   it('creates its render root once, on the first notice, with the fixed style', async () => {
     await flush();
     const roots = document.querySelectorAll('[data-purrbox-notify-root]');

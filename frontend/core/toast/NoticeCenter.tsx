@@ -1,6 +1,7 @@
 import { useEffect, useState, useSyncExternalStore, type CSSProperties } from 'react';
 import { createRoot } from 'react-dom/client';
 import { keepReachableAttribute } from '@/kit/modal/reachable';
+import { shortText } from '@/core/i18n';
 
 export type NoticeType = 'success' | 'error';
 
@@ -152,7 +153,7 @@ function NoticeView({ notice }: { notice: Notice }) {
         </svg>
       </span>
       <span style={{ flex: 1, minWidth: 0, fontSize: 15, fontWeight: 700, lineHeight: 1.4, color: '#794f27', overflowWrap: 'anywhere' }}>
-        {notice.message}
+        {shortText(notice.message)}
       </span>
       <button
         type="button"

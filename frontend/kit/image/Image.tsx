@@ -4,6 +4,7 @@ import '../theme/theme.css';
 import styles from './image.module.css';
 import { cx, pick } from '../util';
 import { Icon } from '../icon/Icon';
+import { pictureFits } from './pictureSize';
 import type { NamedColor } from '../colors';
 
 export interface ImageProps extends Omit<ImgHTMLAttributes<HTMLImageElement>, 'width' | 'height' | 'color'> {
@@ -55,6 +56,12 @@ export function Image({
   }
 
   const handleLoad = (event: SyntheticEvent<HTMLImageElement>) => {
+    // Hidden until now, so not decoded yet: one far larger than any frame fails instead.
+    const { naturalWidth, naturalHeight } = event.currentTarget;
+    if (!pictureFits(naturalWidth, naturalHeight)) {
+      handleError(event);
+      return;
+    }
     setState({ src, loaded: true, failed: false });
     onLoad?.(event);
   };

@@ -30,6 +30,26 @@ describe('Image', () => {
     expect(again.parentElement!.classList.contains(imageStyles.loaded)).toBe(true);
   });
 
+  // A loaded picture's size is known before it is drawn; one far larger than any frame fails
+  // rather than being decoded whole (20000 × 20000 is 1.6 GB).
+  it.each([
+    { size: [320, 320], fails: false },
+    { size: [4096, 4096], fails: false },
+    { size: [4097, 4096], fails: true },
+    { size: [20000, 20000], fails: true },
+    { size: [1, 20000000], fails: true },
+  ])('a loaded picture of $size pixels fails: $fails', ({ size: [width, height], fails }) => {
+    const onLoad = vi.fn();
+    const onError = vi.fn();
+    const { container } = render(<Image src="/a.png" alt="小橘" width={96} height={96} onLoad={onLoad} onError={onError} />);
+    const img = container.querySelector('img')!;
+    Object.defineProperties(img, { naturalWidth: { value: width }, naturalHeight: { value: height } });
+    fireEvent.load(img);
+    expect([onLoad.mock.calls.length, onError.mock.calls.length]).toEqual(fails ? [0, 1] : [1, 0]);
+    expect(container.querySelector('img') === null).toBe(fails);
+    expect(container.textContent).toBe(fails ? '图片加载失败' : '');
+  });
+
   it('names a failed picture by its alt text, and is neither focusable nor clickable', () => {
     const { container } = render(<Image src="/a.png" alt="小橘" lazy />);
     const img = container.querySelector('img')!;

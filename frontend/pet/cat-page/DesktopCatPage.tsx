@@ -2,7 +2,7 @@
 // now and then, the cat menu on a right click, dragging, hide on hover and the paid unlock of
 // the cute animation. Nothing runs between the page's own timers while the cat idles.
 
-import { Suspense, lazy, useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
+import { Suspense, lazy, useCallback, useEffect, useRef, useState, useSyncExternalStore, type SyntheticEvent } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import {
   creditsQuery as creditsQueryOptions,
@@ -22,6 +22,7 @@ import {
   localCatGif,
 } from '@/core/desktop';
 import type { CatAction } from '@/core/desktop';
+import { loadedPictureFits, pictureFits } from '@/kit/image/pictureSize';
 import {
   eatDuration,
   greetDuration,
@@ -168,16 +169,29 @@ export function DesktopCatPage() {
   // starts it again from its first frame only once no element holds it any more. So each new
   // element is given its address after the old one has let go of it (on its way out), and the
   // decoded frames are shared instead of piling up, one copy per state change. The document's
-  // first picture shows the same animation until this element can be drawn.
+  // first picture shows the same animation until this element can be drawn. A picture is drawn,
+  // and so decoded, only once its size is known to fit; one far larger fails as if it had not
+  // loaded.
   const showPicture = useCallback(
     (img: HTMLImageElement | null) => {
       if (!img) return;
       img.src = displayed;
-      handOverFirstCatPicture(img);
+      if (loadedPictureFits(img)) handOverFirstCatPicture(img);
+      else img.style.visibility = 'hidden';
       return () => img.removeAttribute('src');
     },
     [displayed],
   );
+  const onPictureLoad = (event: SyntheticEvent<HTMLImageElement>) => {
+    const img = event.currentTarget;
+    if (!pictureFits(img.naturalWidth, img.naturalHeight)) {
+      onPictureError();
+      return;
+    }
+    if (img.style.visibility !== 'hidden') return;
+    img.style.visibility = '';
+    handOverFirstCatPicture(img);
+  };
 
   // While the window is grown for the dialog or a notice, the cat keeps its own size and place.
   const catBox = usePetWindowRoom(unlock.open);
@@ -214,6 +228,7 @@ export function DesktopCatPage() {
             ref={showPicture}
             alt="purrbox"
             draggable={false}
+            onLoad={onPictureLoad}
             onError={onPictureError}
           />
         )}

@@ -1,6 +1,6 @@
 import { Button, Modal } from '@/kit';
 import type { AppRelease } from '@/core/api';
-import { bindTranslate, fillText } from '@/core/i18n';
+import { bindTranslate, fillText, shortText } from '@/core/i18n';
 import { compiledVersion, openDownloadUrl, releaseVersion } from './release';
 
 export interface UpdateDialogProps {
@@ -12,7 +12,7 @@ export interface UpdateDialogProps {
 export function UpdateDialog({ release, lang, onClose }: UpdateDialogProps) {
   const t = bindTranslate(lang);
   const latest = releaseVersion(release);
-  const body = fillText(t('updateAvailableBody'), { current: compiledVersion || '—', latest: latest || '—' });
+  const body = fillText(t('updateAvailableBody'), { current: compiledVersion || '—', latest: shortText(latest) || '—' });
   const download = () => {
     openDownloadUrl(release?.download_url);
     onClose();

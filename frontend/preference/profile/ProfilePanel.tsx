@@ -4,7 +4,8 @@ import { CreditsShopDialog, creditsFigures, useShopFlag } from '@/catalogue';
 import { UsersService, showApiError, creditsQuery, refresh, refreshPlans, type User } from '@/core/api';
 import { FieldError, FieldLabel, PasswordField } from '@/core/components';
 import { useSingleFlight } from '@/core/forms/useSingleFlight';
-import { bindTranslate, type TextKey } from '@/core/i18n';
+import { bindTranslate, shortText, type TextKey } from '@/core/i18n';
+import { drawIfFits, undrawnStyle } from '@/kit/image/pictureSize';
 import { useAccountSession } from '@/core/session';
 import { useToastNotice } from '@/core/toast';
 import { Button, Card, Input, Skeleton } from '@/kit';
@@ -48,13 +49,15 @@ function AccountView({ lang, token, user, onLogout }: AccountViewProps) {
       <Card color="app-yellow" data-testid="profile-account">
         <div style={{ display: 'flex', alignItems: 'center', gap: 14 }}>
           <img
+            key={user.avatar ?? ''}
             src={user.avatar ?? undefined}
-            alt={user.full_name || user.email}
-            style={{ width: 56, height: 56, borderRadius: 16, objectFit: 'cover', flexShrink: 0 }}
+            alt={shortText(user.full_name || user.email)}
+            style={{ width: 56, height: 56, borderRadius: 16, objectFit: 'cover', flexShrink: 0, ...undrawnStyle }}
+            onLoad={drawIfFits}
           />
           <div>
-            <div style={{ fontWeight: 800, fontSize: 16 }}>{user.full_name || t('unnamed')}</div>
-            <div style={{ fontSize: 12, marginTop: 4, opacity: 0.85 }}>{user.email}</div>
+            <div style={{ fontWeight: 800, fontSize: 16 }}>{shortText(user.full_name || t('unnamed'))}</div>
+            <div style={{ fontSize: 12, marginTop: 4, opacity: 0.85 }}>{shortText(user.email)}</div>
             <div style={{ fontSize: 11, marginTop: 6, opacity: 0.75 }}>{t('avatarLocked')}</div>
           </div>
         </div>

@@ -174,6 +174,32 @@ describe('backpack card', () => {
     expect(within(container).getByText('<b>bad</b>')).toBeTruthy();
     expect(within(container).getByText('Unnamed')).toBeTruthy();
   });
+
+  // Laid out whole, millions of characters hold the window for seconds.
+  it.each([
+    ['a failed task', task('failed', { error: 'e'.repeat(5_000_000) })],
+    ['a running task', task('running', { message: 'm'.repeat(5_000_000) })],
+  ])('a name and the text of %s of 5,000,000 characters show their first 199 and "…"', (_name, latest) => {
+    const { container } = render(
+      <BackpackCard
+        cat={cat({ name: 'n'.repeat(5_000_000) })}
+        lang="en"
+        task={latest}
+        onDesktop={false}
+        setDesktopPending={false}
+        animatePending={false}
+        desktopDialogHere={false}
+        unlockDialogHere={false}
+        onOpenGallery={none}
+        onRename={none}
+        onDesktopClick={none}
+        onUnlock={none}
+      />,
+    );
+    const letter = latest.status === 'failed' ? 'e' : 'm';
+    expect(seen(container).taskText).toBe(`${letter.repeat(199)}…`);
+    expect(within(container).getByText(`${'n'.repeat(199)}…`)).toBeTruthy();
+  });
 });
 
 describe('task progress and text', () => {

@@ -4,10 +4,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fireEvent } from '@testing-library/react';
 import { firstCatPicture, firstCatPictureDrawn, firstCatPictureScript } from '../firstPictureMarkup';
+import { maxPicturePixels } from '@/kit/image/pictureSize';
 
 const walk = 'http://127.0.0.1:9/static/walk.gif';
 const local = 'purrbox://localhost/assets/cat-walk.gif';
-const runScript = () => new Function(firstCatPictureScript(walk, local))();
+const runScript = () => new Function(firstCatPictureScript(walk, local, maxPicturePixels))();
 
 afterEach(() => {
   firstCatPicture()?.remove();
@@ -37,6 +38,28 @@ describe('the first picture', () => {
     // The embedded walk failing as well is left alone.
     fireEvent.error(img);
     expect(img.getAttribute('src')).toBe(local);
+  });
+});
+
+describe('a first picture far larger than the window', () => {
+  // Hidden until its size is known: drawn, the engine would decode it whole.
+  it.each([
+    { side: 640, shown: walk },
+    { side: 4096, shown: walk },
+    { side: 20000, shown: local },
+  ])('a default walk of $side × $side shows $shown', ({ side, shown }) => {
+    runScript();
+    const img = firstCatPicture()!;
+    expect(img.style.visibility).toBe('hidden');
+    Object.defineProperties(img, { naturalWidth: { value: side, configurable: true }, naturalHeight: { value: side, configurable: true } });
+    fireEvent.load(img);
+    expect([img.getAttribute('src'), img.hasAttribute('data-failed')]).toEqual([shown, shown === local]);
+    if (shown === local) {
+      expect(img.style.visibility).toBe('hidden');
+      Object.defineProperties(img, { naturalWidth: { value: 640 }, naturalHeight: { value: 640 } });
+      fireEvent.load(img);
+    }
+    expect(img.style.visibility).toBe('');
   });
 });
 

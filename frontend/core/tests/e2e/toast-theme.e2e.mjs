@@ -131,3 +131,31 @@ test('theme: a choice made in one window is the other window\'s on its next load
   await waitFor(async () => (await htmlClass(preference)) === 'light', { message: 'preference light after reload' });
   await t.screenshot(main, 'console-light');
 });
+
+// A server may answer with any amount of text: laid out whole, 5,000,000 characters are a notice
+// millions of pixels tall and hold the window (and the other one, in the same web process) for
+// many seconds. The notice shows the start of it, cut with "…", and the window answers at once.
+test('a server text of 5,000,000 characters is cut short in its toast; the window answers at once', async (t) => {
+  const page = await t.browserPage();
+  await page.goto(t.url('/login'));
+  await page.getByTestId('email-input').waitFor();
+  const detail = '服务器出错了 server trouble '.repeat(200000).slice(0, 5_000_000);
+  t.backend.inject({ method: 'POST', path: LOGIN, status: 400, detail });
+  const started = Date.now();
+  await failLogIn(page);
+  const toast = page.locator('[data-purrbox-notify-root] output');
+  await toast.waitFor({ state: 'attached', timeout: 60000 });
+  // The window answers: a frame is drawn with the notice, and a key typed shows in the field.
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
+  await page.getByTestId('email-input').press('End');
+  await page.getByTestId('email-input').press('x');
+  await waitFor(async () => (await page.getByTestId('email-input').inputValue()).endsWith('x'), { timeout: 60000, message: 'the typed key' });
+  const answered = Date.now() - started;
+  console.log(`     a 5,000,000-character error: the window answered ${answered} ms after the click`);
+  const text = await toast.innerText();
+  assert.ok(text.length <= 200, `the notice shows ${text.length} characters`);
+  assert.ok(text.endsWith('…') && detail.startsWith(text.slice(0, -1)), `the start of the text, then "…": ${text.slice(0, 80)}`);
+  const box = await toast.boundingBox();
+  assert.ok(box.height < 400, `the notice is ${box.height} px tall`);
+  await t.screenshot(page, 'login-with-a-long-server-text');
+}, { timeout: 240000 });

@@ -6,6 +6,7 @@ import { act, fireEvent } from '@testing-library/react';
 import { firstCatPictureId, firstCatPictureScript } from '@/core/desktop/firstPictureMarkup';
 import catWalk from '@/assets/cat-walk.gif';
 import { catBubbleTexts } from '../catStates';
+import { maxPicturePixels } from '@/kit/image/pictureSize';
 import { flush, mountCatPage, type MountedCatPage } from './mountCatPage';
 
 const cuteGif = 'http://127.0.0.1:9/cute.gif';
@@ -213,6 +214,50 @@ describe('picture', () => {
     expect(mounted.picture()!.getAttribute('src')).toBe(other);
   });
 
+  // Its size is known once it has loaded, before it is drawn: one far larger than the window
+  // (a 20000 × 20000 still is 1.6 GB decoded) is neither drawn nor decoded for the hand-over.
+  it('a stored walk far larger than the window gives way to the local animation without being drawn or decoded', async () => {
+    const decoded: string[] = [];
+    const had = Object.getOwnPropertyDescriptor(HTMLImageElement.prototype, 'decode');
+    Object.defineProperty(HTMLImageElement.prototype, 'decode', {
+      configurable: true,
+      value(this: HTMLImageElement) {
+        decoded.push(this.getAttribute('src')!);
+        return Promise.resolve();
+      },
+    });
+    const sized = (img: HTMLImageElement, side: number) =>
+      Object.defineProperties(img, { naturalWidth: { value: side }, naturalHeight: { value: side } });
+    const huge = 'http://127.0.0.1:9/static/huge.png';
+    try {
+      mounted = await mountCatPage({
+        settings: { desktopCatId: ownCat, desktopCatGifUrl: huge },
+        beforePage: (desktop) => {
+          new Function(firstCatPictureScript(desktop.defaultCatGifUrl, catWalk, maxPicturePixels))();
+          const first = document.getElementById(firstCatPictureId) as HTMLImageElement;
+          fireEvent.load(sized(first, 640));
+        },
+      });
+      const picture = mounted.picture()!;
+      expect([picture.getAttribute('src'), picture.style.visibility]).toEqual([huge, 'hidden']);
+      fireEvent.load(sized(picture, 20000));
+      await flush();
+      const local = mounted.picture()!;
+      expect(local.getAttribute('src')).toBe(mounted.localCatGif);
+      expect(decoded).toEqual([]);
+      // The first picture stays until the local one can be drawn.
+      expect(document.getElementById(firstCatPictureId)).not.toBeNull();
+      fireEvent.load(sized(local, 640));
+      await flush();
+      expect([local.style.visibility, decoded]).toEqual(['', [mounted.localCatGif]]);
+      expect(document.getElementById(firstCatPictureId)).toBeNull();
+    } finally {
+      document.getElementById(firstCatPictureId)?.remove();
+      if (had) Object.defineProperty(HTMLImageElement.prototype, 'decode', had);
+      else delete (HTMLImageElement.prototype as { decode?: unknown }).decode;
+    }
+  });
+
   it("the document's first picture: a failed default walk shows the local one at once; it gives way once the page's picture can be drawn", async () => {
     // The document's own first picture, as the script the build writes into it makes it; the
     // pictures' decoding is held by the test.
@@ -236,14 +281,16 @@ describe('picture', () => {
           shell: {},
           beforePage: (desktop) => {
             walk = desktop.defaultCatGifUrl;
-            new Function(firstCatPictureScript(walk, local))();
+            new Function(firstCatPictureScript(walk, local, maxPicturePixels))();
             if (failed) fireEvent.error(firstPicture()!);
           },
         });
         expect(mounted.localCatGif).toBe(local);
         expect(firstPicture()!.getAttribute('src'), `${first}`).toBe(failed ? local : walk);
         expect(mounted.picture()!.getAttribute('src'), `${first}`).toBe(first === 'local' ? local : walk);
-        // Until the page's picture can be drawn, the first one stays.
+        // Until the page's picture has loaded and can be drawn, the first one stays.
+        await flush();
+        fireEvent.load(mounted.picture()!);
         await flush();
         expect(firstPicture(), `${first}`).not.toBeNull();
         decoding.forEach((resolve) => resolve());
@@ -257,12 +304,13 @@ describe('picture', () => {
       mounted = await mountCatPage({
         settings: { desktopCatId: ownCat, desktopCatGifUrl: stored },
         beforePage: (desktop) => {
-          new Function(firstCatPictureScript(desktop.defaultCatGifUrl, local))();
+          new Function(firstCatPictureScript(desktop.defaultCatGifUrl, local, maxPicturePixels))();
           fireEvent.error(firstPicture()!);
         },
       });
       await flush();
       expect(mounted.picture()!.getAttribute('src')).toBe(stored);
+      fireEvent.load(mounted.picture()!);
       decoding.forEach((resolve) => resolve());
       await flush();
       expect(firstPicture()).toBeNull();
@@ -270,7 +318,7 @@ describe('picture', () => {
       // A cat hidden from the start draws no picture: the first one goes at once.
       const visibility = vi.spyOn(document, 'visibilityState', 'get').mockReturnValue('hidden');
       mounted = await mountCatPage({
-        beforePage: (desktop) => new Function(firstCatPictureScript(desktop.defaultCatGifUrl, local))(),
+        beforePage: (desktop) => new Function(firstCatPictureScript(desktop.defaultCatGifUrl, local, maxPicturePixels))(),
       });
       await flush();
       expect(mounted.picture()).toBeNull();

@@ -83,6 +83,22 @@ describe('which view the section shows', () => {
     expect(screen.queryByText('登录账号')).toBeNull();
   });
 
+  // Drawn, a 20000 × 20000 avatar would be decoded whole (1.6 GB) for its 56 px.
+  it.each([
+    { side: 512, drawn: true },
+    { side: 20000, drawn: false },
+  ])('an avatar of $side × $side pixels is drawn once loaded: $drawn', async ({ side, drawn }) => {
+    localStorage.setItem('access_token', 'tok');
+    mock(UsersService, 'readUserMe', async () => alice);
+    mock(CreditsService, 'getMyCredits', async () => ({ credits: 500 }));
+    mount('en');
+    const avatar = within(await screen.findByTestId('profile-account')).getByRole('img', { hidden: true }) as HTMLImageElement;
+    expect(avatar.style.visibility).toBe('hidden');
+    Object.defineProperties(avatar, { naturalWidth: { value: side }, naturalHeight: { value: side } });
+    fireEvent.load(avatar);
+    expect(avatar.style.visibility).toBe(drawn ? '' : 'hidden');
+  });
+
   it('the logged-in view: account, credits with fallbacks until the summary comes, name, password', async () => {
     localStorage.setItem('access_token', 'tok');
     const summary = later<object>();
@@ -91,7 +107,7 @@ describe('which view the section shows', () => {
     mount('en');
     const account = await screen.findByTestId('profile-account');
     expect(account.textContent).toBe('Unnamedalice@purrbox.testAvatar is assigned by the system and cannot be changed');
-    expect(within(account).getByRole('img').getAttribute('alt')).toBe(alice.email);
+    expect(within(account).getByRole('img', { hidden: true }).getAttribute('alt')).toBe(alice.email);
     const credits = screen.getByTestId('profile-credits');
     expect(credits.textContent).toBe('Credits: …Still image cost: 1 / GIF cost: 100Recharge / buy');
     await act(async () => summary.resolve({ credits: 42, image_cost: 10, generate_cost: 80 }));
