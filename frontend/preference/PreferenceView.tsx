@@ -56,7 +56,7 @@ export function PreferenceView({ page }: { page: PreferencePageState }) {
       content = <CreditsLedger lang={language} />;
       break;
     case 'cat':
-      content = <CatSettings settings={settings} updateSettings={updateSettings} />;
+      content = <CatSettings settings={settings} updateSettings={updateSettings} shown={page.settingRequest} />;
       break;
     case 'general':
       content = (
