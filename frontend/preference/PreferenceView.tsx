@@ -89,7 +89,11 @@ export function PreferenceView({ page }: { page: PreferencePageState }) {
             <span className={styles.bannerText}>{t('feedbackBanner')}</span>
             <span className={styles.bannerCta}>{t('feedbackBannerCta')}</span>
           </button>
-          <PrefSection title={t(section.titleKey)} subtitle={section.subtitleKey && t(section.subtitleKey)}>
+          <PrefSection
+            title={t(section.titleKey)}
+            subtitle={section.subtitleKey && t(section.subtitleKey)}
+            fill={activeSection === 'backpack' || activeSection === 'market'}
+          >
             {content}
           </PrefSection>
         </main>

@@ -154,7 +154,7 @@ export function CatListView({ lang, list, loggedIn, loginHint, toolbarExtra, ren
   }
 
   return (
-    <div>
+    <div className={styles.body}>
       <div className={styles.toolbar}>
         <div className={styles.searchBox}>
           <Input
