@@ -100,9 +100,10 @@ export function Select({
   useLayoutEffect(() => {
     if (!open || !triggerRef.current) return undefined;
     setPlacement(
+      // The box that fixed placement measures from: the window less the page's own scroll bars.
       placeMenu(triggerRef.current.getBoundingClientRect(), options.length, {
-        width: window.innerWidth,
-        height: window.innerHeight,
+        width: document.documentElement.clientWidth || window.innerWidth,
+        height: document.documentElement.clientHeight || window.innerHeight,
       }),
     );
     return nextFrame(() => setShown(true));
