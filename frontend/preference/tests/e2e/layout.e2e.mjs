@@ -153,6 +153,7 @@ test('the backpack and market cards scroll in one area, the dialogs\' bars besid
       assert.ok(s.barRoom >= 6 && s.contentRight <= s.innerRight + 0.5, `${language} shop: bar beside the content: ${JSON.stringify(s)}`);
     }
     assert.ok(inShop.length <= 1, `${language} shop: one scrolling area at most: ${JSON.stringify(inShop)}`);
+    await t.assertAccessible(page, { include: '[role="dialog"]', disable: ['color-contrast'] });
     await t.screenshot(page, `shop-${language}`);
     await page.keyboard.press('Escape');
   }
