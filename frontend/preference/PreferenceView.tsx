@@ -56,7 +56,7 @@ export function PreferenceView({ page }: { page: PreferencePageState }) {
       content = <CreditsLedger lang={language} />;
       break;
     case 'cat':
-      content = <CatSettings settings={settings} updateSettings={updateSettings} />;
+      content = <CatSettings settings={settings} updateSettings={updateSettings} shown={page.settingRequest} />;
       break;
     case 'general':
       content = (
@@ -90,7 +90,11 @@ export function PreferenceView({ page }: { page: PreferencePageState }) {
             <span className={styles.bannerCta}>{t('feedbackBannerCta')}</span>
           </button>
           <SettingsStorageNotice language={language} />
-          <PrefSection title={t(section.titleKey)} subtitle={section.subtitleKey && t(section.subtitleKey)}>
+          <PrefSection
+            title={t(section.titleKey)}
+            subtitle={section.subtitleKey && t(section.subtitleKey)}
+            fill={activeSection === 'backpack' || activeSection === 'market'}
+          >
             {content}
           </PrefSection>
         </main>

@@ -12,6 +12,7 @@ import { defaultSection, type SectionId } from './sections';
 import { useAppInfo } from './useAppInfo';
 import { useAutostart } from './useAutostart';
 import { usePreferenceWindow } from './usePreferenceWindow';
+import { useShownSetting } from './useShownSetting';
 import { useCopyInfo, useReleaseCheck } from './about';
 import { useFeedbackTriggers } from './feedback';
 
@@ -45,12 +46,16 @@ export function usePreferencePage() {
     showErrorToast(bindTranslate(languageRef.current)('apiErrUnknown')),
   );
 
+  // Asked for from outside (a second start with click-through on): its section, no release check.
+  const { settingRequest, forgetSetting } = useShownSetting(setActiveSection);
+
   const selectSection = useCallback(
     (id: SectionId) => {
       setActiveSection(id);
+      forgetSetting();
       checkForRelease();
     },
-    [checkForRelease],
+    [checkForRelease, forgetSetting],
   );
 
   return {
@@ -63,6 +68,7 @@ export function usePreferencePage() {
     activeSection,
     setActiveSection,
     selectSection,
+    settingRequest,
     feedbackOpen,
     setFeedbackOpen,
     catDialogs,

@@ -237,6 +237,16 @@ TEST_F(Lifecycle, ASecondStartWithClickThroughOnShowsThePreferenceWindow) {
     json pref = first.wait_window("preference", [](const json& w) { return w.value("mapped", false); }, 15s);
     EXPECT_TRUE(pref.value("mapped", false)) << "the preference window stayed hidden: " << pref.dump();
     EXPECT_TRUE(first.window("main").value("visible", false)) << first.window("main").dump();
+    // Opened at the click-through switch, in view and focused: the way to turn it off.
+    EXPECT_TRUE(first.wait_true("preference",
+                                "const s = document.activeElement;"
+                                "if (!s || s.getAttribute('role') !== 'switch') return false;"
+                                "const label = document.getElementById(s.getAttribute('aria-labelledby'));"
+                                "const r = s.getBoundingClientRect();"
+                                "return label?.textContent === '窗口穿透' && s.getAttribute('aria-checked') === 'true' &&"
+                                "  r.top >= 0 && r.bottom <= innerHeight && r.left >= 0 && r.right <= innerWidth;",
+                                20s))
+        << first.eval("preference", "return document.activeElement?.outerHTML ?? 'nothing focused'").dump();
 
     first.call({{"op", "exit"}, {"code", 0}});
     EXPECT_EQ(first.wait_exit(15s), std::optional<int>(0)) << first.stderr_text();

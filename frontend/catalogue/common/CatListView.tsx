@@ -114,6 +114,17 @@ function usePageFill(list: CatList, trimmedSearch: string) {
     return () => window.removeEventListener('resize', retry);
   }, [retry]);
 
+  // The cards settle after their first layout (fonts, pictures): a list that turns out shorter
+  // than its box asks for the next page then.
+  const shown = !list.loading && count > 0;
+  useEffect(() => {
+    const content = scroller.current?.firstElementChild;
+    if (!shown || !content || typeof ResizeObserver === 'undefined') return;
+    const observer = new ResizeObserver(() => fill());
+    observer.observe(content);
+    return () => observer.disconnect();
+  }, [shown, fill]);
+
   return { scroller, onScroll: retry };
 }
 
@@ -154,7 +165,7 @@ export function CatListView({ lang, list, loggedIn, loginHint, toolbarExtra, ren
   }
 
   return (
-    <div>
+    <div className={styles.body}>
       <div className={styles.toolbar}>
         <div className={styles.searchBox}>
           <Input

@@ -46,6 +46,27 @@ export function desktopSyncPatch(ownCats: readonly Cat[], settings: DesktopField
   return patch;
 }
 
+/**
+ * Whether a change of the desktop cat's animations in the settings is news to the lists: the
+ * same cat has a new address and neither the loaded own cats nor the default cats show it so.
+ */
+export function animationsNewToLists(
+  before: DesktopFields,
+  now: DesktopFields,
+  ownCats: readonly Cat[],
+  defaultCats: readonly Cat[] | undefined,
+): boolean {
+  if (before.desktopCatId !== now.desktopCatId) return false;
+  const changed =
+    before.desktopCatGifUrl !== now.desktopCatGifUrl ||
+    (before.desktopCatSleepGifUrl || '') !== (now.desktopCatSleepGifUrl || '') ||
+    (before.desktopCatCuteGifUrl || '') !== (now.desktopCatCuteGifUrl || '');
+  if (!changed) return false;
+  if (defaultCats?.some((cat) => cat.id === now.desktopCatId)) return false;
+  if (!ownCats.some((cat) => cat.id === now.desktopCatId)) return true;
+  return desktopSyncPatch(ownCats, now) !== null;
+}
+
 /** Loaded own cats waiting to go on the desktop whose walk GIF now exists. */
 export function readyForDesktop(ownCats: readonly Cat[], waiting: ReadonlySet<string>): Cat[] {
   if (waiting.size === 0) return [];

@@ -3,8 +3,8 @@
 // ties between the server's cats and the desktop cat in the settings record. The page's
 // `activeSection` and its shop flag decide what fetches and polls.
 
-import { useQuery } from '@tanstack/react-query';
-import { creditsQuery, hasToken, type CreditsSummary } from '@/core/api';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { creditsQuery, hasToken, refresh, refreshPlans, type CreditsSummary } from '@/core/api';
 import type { PetSettingsPatch } from '@/core/desktop';
 import { useShopFlag } from '../shop';
 import { gifCost, knownBalance } from './credits';
@@ -34,6 +34,7 @@ export function useCatalogue(options: CatalogueOptions) {
   const token = useSessionToken();
   const loggedIn = hasToken(token);
   const latestOptions = useLatest(options);
+  const client = useQueryClient();
   const { shopOpen, openShop, closeShop } = useShopFlag();
 
   const lists = useCatLists(token, loggedIn, activeSection);
@@ -49,6 +50,10 @@ export function useCatalogue(options: CatalogueOptions) {
     settings,
     options: latestOptions,
     putOnDesktop: mutations.setDesktopCatMutation.mutate,
+    defaultCats: lists.defaultList,
+    refreshLists: () => {
+      if (loggedIn) void refresh(client, refreshPlans.afterCatAnimationsChanged(token));
+    },
   });
 
   const summary: CreditsSummary | undefined = credits.data;

@@ -6,6 +6,7 @@ import { useMutation, useQueryClient } from '@tanstack/react-query';
 import {
   ApiError,
   CatsService,
+  apiErrorCode,
   hasToken,
   myCatTasksKey,
   orderedTask,
@@ -111,9 +112,11 @@ export function useCatalogueMutations(token: string | null, { options, latestOwn
       if (error instanceof ApiError && error.status === 402) {
         showErrorToast(tr('creditsInsufficient'));
         openShop();
-      } else {
-        showApiError(showErrorToast, error);
+        return;
       }
+      showApiError(showErrorToast, error);
+      // The server has the animation the card offers: the card was stale.
+      if (apiErrorCode(error) === 'ANIMATION_ALREADY_READY') void refresh(client, refreshPlans.afterCatAnimationsChanged(token));
     },
   });
 

@@ -1,11 +1,11 @@
 // The ties between the server's cats and the desktop cat of the settings record: a cat ordered
-// with "put on the desktop" goes there once its walk GIF exists, and new pictures of the desktop
-// cat reach the record.
+// with "put on the desktop" goes there once its walk GIF exists, new pictures of the desktop
+// cat reach the record, and a new picture stored by the cat window has the lists read again.
 
 import { useCallback, useEffect, useRef, useState, type MutableRefObject } from 'react';
 import type { Cat } from '@/core/api';
 import type { PetSettings, PetSettingsPatch } from '@/core/desktop';
-import { desktopSyncPatch, readyForDesktop } from './desktop';
+import { animationsNewToLists, desktopSyncPatch, readyForDesktop } from './desktop';
 import { useLatest } from './hooks';
 
 export type DesktopSettings = Pick<
@@ -38,9 +38,22 @@ export interface DesktopSyncInputs {
   options: MutableRefObject<{ updateSettings: (patch: PetSettingsPatch) => Promise<unknown> }>;
   /** Starts the put-on-the-desktop mutation (not awaited). */
   putOnDesktop: (cat: Cat) => void;
+  /** The default cats, which carry their own pictures. */
+  defaultCats: readonly Cat[] | undefined;
+  /** Reads the cat lists again (not awaited). */
+  refreshLists: () => void;
 }
 
-export function useDesktopCatSync({ handoff, ownLoaded, ownAnswer, settings, options, putOnDesktop }: DesktopSyncInputs) {
+export function useDesktopCatSync({
+  handoff,
+  ownLoaded,
+  ownAnswer,
+  settings,
+  options,
+  putOnDesktop,
+  defaultCats,
+  refreshLists,
+}: DesktopSyncInputs) {
   const { whenReady, chosenHere } = handoff;
 
   // Put on the desktop when ready: after every update of the page.
@@ -60,4 +73,17 @@ export function useDesktopCatSync({ handoff, ownLoaded, ownAnswer, settings, opt
     const patch = desktopSyncPatch(latestOwn.current, latestSettings.current);
     if (patch) options.current.updateSettings(patch).catch(() => undefined);
   }, [ownAnswer, chosenHere, latestOwn, latestSettings, options]);
+
+  // The cat window stored a new picture of the desktop cat (its cute unlock arrived): the cards
+  // show the server's record of the cat, not a list read before it.
+  const { desktopCatId, desktopCatGifUrl, desktopCatSleepGifUrl, desktopCatCuteGifUrl } = settings;
+  const seen = useRef({ desktopCatId, desktopCatGifUrl, desktopCatSleepGifUrl, desktopCatCuteGifUrl });
+  const latestDefaults = useLatest(defaultCats);
+  const latestRefresh = useLatest(refreshLists);
+  useEffect(() => {
+    const now = { desktopCatId, desktopCatGifUrl, desktopCatSleepGifUrl, desktopCatCuteGifUrl };
+    const before = seen.current;
+    seen.current = now;
+    if (animationsNewToLists(before, now, latestOwn.current, latestDefaults.current)) latestRefresh.current();
+  }, [desktopCatId, desktopCatGifUrl, desktopCatSleepGifUrl, desktopCatCuteGifUrl, latestOwn, latestDefaults, latestRefresh]);
 }

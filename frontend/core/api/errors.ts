@@ -90,6 +90,12 @@ function codeMessage(detail: Record<string, unknown>, code: string, language: st
   return text;
 }
 
+/** The server's error code of a failed call ("ANIMATION_ALREADY_READY"), if its answer names one. */
+export function apiErrorCode(error: unknown): string | undefined {
+  const code = ownValue(ownValue(ownValue(error, 'body'), 'detail'), 'error');
+  return typeof code === 'string' ? code : undefined;
+}
+
 /**
  * The user text for any value a failed call rejects with, in the given (or current) language;
  * the server's own words cut to a length a person reads.

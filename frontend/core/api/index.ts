@@ -23,7 +23,7 @@ export {
   type NamedPageQuery,
   type PageQuery,
 } from './services';
-export { apiErrorKeys, apiErrorMessage, showApiError, traitFieldKeys, type ShowText } from './errors';
+export { apiErrorCode, apiErrorKeys, apiErrorMessage, showApiError, traitFieldKeys, type ShowText } from './errors';
 export type * from './types';
 export * from './queries';
 export {

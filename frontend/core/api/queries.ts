@@ -287,6 +287,11 @@ export const refreshPlans = {
     together(myCatsKey(token), creditsKey(token), creditsLedgerKey(token), currentUserKey()),
   /** A rename, or a cat put on the desktop. */
   afterMyCatsChange: (token: SessionToken) => inTurn(myCatsKey(token)),
+  /**
+   * A cat's animations changed where these lists did not see it (the cat window's unlock), or an
+   * order found the animation there already: the lists that show cats are read again.
+   */
+  afterCatAnimationsChanged: (token: SessionToken) => together(myCatsKey(token), marketCatsKey(token)),
   /** A market cat bought. */
   afterPurchase: (token: SessionToken) => inTurn(myCatsKey(token), marketCatsKey(token)),
   /** A payment in the credits shop (the page's own onPaid refreshes credits and ledger after). */

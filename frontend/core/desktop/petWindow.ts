@@ -24,6 +24,10 @@ import { grownPetWindow, petWindowSideWithin, type Extent, type Rect } from './p
 
 export { mainWindowLabel, preferenceWindowLabel };
 export const openFeedbackEvent = 'purrbox-open-feedback';
+/** Sent to window "preference" with the name of a setting to show. */
+export const openSettingEvent = 'purrbox-open-setting';
+/** The settings the preference window can be opened at. */
+export type ShownSetting = 'passThrough';
 /** Sent by the shell to window "main" once a second start has shown it. */
 export const startedAgainEvent = 'purrbox-started-again';
 
@@ -310,16 +314,26 @@ export async function placePetWindowDefault(): Promise<void> {
   });
 }
 
-async function sendOpenFeedback(): Promise<void> {
+async function sendToPreference(event: string, payload?: unknown): Promise<void> {
   try {
-    await emitTo(preferenceWindowLabel, openFeedbackEvent);
+    await emitTo(preferenceWindowLabel, event, payload);
   } catch {
-    await emit(openFeedbackEvent);
+    await emit(event, payload);
   }
+}
+
+/** Sent once at once and once more a moment later, for a page that was not listening yet. */
+async function sendTwice(event: string, payload?: unknown): Promise<void> {
+  await sendToPreference(event, payload);
+  setTimeout(() => {
+    sendToPreference(event, payload).catch(() => {});
+  }, 200);
 }
 
 export interface OpenPreferenceOptions {
   feedback?: boolean;
+  /** Opened on the section that holds this setting, its control in view. */
+  setting?: ShownSetting;
 }
 
 export async function openPreferenceWindow(options: OpenPreferenceOptions = {}): Promise<void> {
@@ -334,12 +348,8 @@ export async function openPreferenceWindow(options: OpenPreferenceOptions = {}):
     const preference = new Window(preferenceWindowLabel);
     await preference.show();
     await preference.setFocus();
-    if (!feedback) return;
-    await sendOpenFeedback();
-    // Once more a moment later, for a page that was not listening yet.
-    setTimeout(() => {
-      sendOpenFeedback().catch(() => {});
-    }, 200);
+    if (options.setting) await sendTwice(openSettingEvent, options.setting);
+    if (feedback) await sendTwice(openFeedbackEvent);
   });
 }
 

@@ -169,14 +169,16 @@ function listenTrayHosted(): Promise<void> {
 /**
  * A second start has shown the cat: the settings and the tray's "隐藏猫咪" follow. Where no
  * tray icon shows, or the cat lets clicks through to what lies below, the user has no other way
- * to the settings: the preference window comes up too.
+ * to the settings: the preference window comes up too, at the click-through switch when that
+ * is what holds the cat.
  */
 export async function followSecondStart(): Promise<() => void> {
   if (!isInShell()) return () => {};
   const stop = await listen(startedAgainEvent, () => {
     const s = getPetSettings();
     if (!s.visible) void chooseSettings({ visible: true });
-    if (s.passThrough || !s.trayVisible || trayHosted !== true) void openPreferenceWindow();
+    if (s.passThrough) void openPreferenceWindow({ setting: 'passThrough' });
+    else if (!s.trayVisible || trayHosted !== true) void openPreferenceWindow();
   });
   return () => void stop().catch(() => {});
 }

@@ -24,15 +24,25 @@ const menuPadding = 24;
 const gap = 6;
 const sideRoom = 200;
 
-/** Where the menu goes beside the trigger, in window coordinates (fixed placement). */
+/**
+ * Where the menu goes, in window coordinates (fixed placement): beside the trigger on its right,
+ * or, with no room there, under (or over) it, growing leftwards from its right edge, so that it
+ * never covers what stands left of the field (a settings row's label).
+ */
 export function placeMenu(trigger: DOMRect, optionCount: number, viewport: { width: number; height: number }): CSSProperties {
   const expected = optionCount * optionHeight + menuPadding;
   const place: CSSProperties = { position: 'fixed' };
-  if (trigger.right + sideRoom > viewport.width) place.right = viewport.width - trigger.left + gap;
-  else place.left = trigger.right + gap;
-
   const below = viewport.height - trigger.bottom;
   const above = trigger.top;
+  if (trigger.right + sideRoom > viewport.width) {
+    place.right = viewport.width - trigger.right;
+    place.minWidth = trigger.width;
+    if (below < expected && above > below) place.bottom = viewport.height - trigger.top + gap;
+    else place.top = trigger.bottom + gap;
+    return place;
+  }
+  place.left = trigger.right + gap;
+
   if (below < expected && above > below) {
     place.bottom = viewport.height - trigger.top + gap;
   } else if (below < expected || above < expected) {
@@ -90,9 +100,10 @@ export function Select({
   useLayoutEffect(() => {
     if (!open || !triggerRef.current) return undefined;
     setPlacement(
+      // The box that fixed placement measures from: the window less the page's own scroll bars.
       placeMenu(triggerRef.current.getBoundingClientRect(), options.length, {
-        width: window.innerWidth,
-        height: window.innerHeight,
+        width: document.documentElement.clientWidth || window.innerWidth,
+        height: document.documentElement.clientHeight || window.innerHeight,
       }),
     );
     return nextFrame(() => setShown(true));

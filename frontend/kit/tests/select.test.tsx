@@ -20,7 +20,9 @@ describe('placeMenu', () => {
   const viewport = { width: 800, height: 600 };
   it.each([
     { name: 'room everywhere: right of the trigger, centred on it', at: rect(100, 280), want: { left: 246, top: 300, transform: 'translateY(-50%)' } },
-    { name: 'near the right edge: left of the trigger', at: rect(560, 280), want: { right: 246, top: 300 } },
+    // No room on the right: under the trigger, right edges aligned, never over what is left of it.
+    { name: 'near the right edge: under the trigger, from its right edge', at: rect(560, 280), want: { right: 100, minWidth: 140, top: 326 } },
+    { name: 'near the right edge and the bottom: over the trigger', at: rect(560, 500), want: { right: 100, minWidth: 140, bottom: 106 } },
     { name: 'near the bottom with more room above: opens upwards', at: rect(100, 500), want: { left: 246, bottom: 106 } },
     { name: 'near the top: opens downwards', at: rect(100, 40), want: { left: 246, top: 86 } },
     { name: 'little room below but less above: opens downwards', at: rect(100, 100, 140, 400), want: { left: 246, top: 506 } },

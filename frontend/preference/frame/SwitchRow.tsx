@@ -1,4 +1,4 @@
-import { useId } from 'react';
+import { useEffect, useId, useRef } from 'react';
 import { Card, Switch } from '@/kit';
 import styles from './frame.module.css';
 
@@ -9,14 +9,24 @@ export interface SwitchRowProps {
   note?: string;
   checked: boolean;
   onChange: (checked: boolean) => void;
+  /** Changed to bring the row into view and focus its switch. */
+  reveal?: number;
 }
 
 /** A settings row with a switch. It shows `checked` and reports clicks; the caller keeps the value. */
-export function SwitchRow({ label, hint, note, checked, onChange }: SwitchRowProps) {
+export function SwitchRow({ label, hint, note, checked, onChange, reveal }: SwitchRowProps) {
   const labelId = useId();
+  const rowRef = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    const row = rowRef.current;
+    if (reveal === undefined || !row) return;
+    // The whole card, not only its text.
+    (row.parentElement ?? row).scrollIntoView({ block: 'nearest' });
+    row.querySelector<HTMLElement>('[role="switch"]')?.focus({ preventScroll: true });
+  }, [reveal]);
   return (
     <Card>
-      <div className={styles.row}>
+      <div ref={rowRef} className={styles.row}>
         <div>
           <div id={labelId} className={styles.label}>
             {label}

@@ -3,11 +3,14 @@
 import { bindTranslate } from '@/core/i18n';
 import type { PetSettings, PetSettingsPatch } from '@/core/desktop';
 import { SelectRow, SwitchRow } from '../frame';
+import type { SettingRequest } from '../useShownSetting';
 import { hideDelayOptions, nearestOptionKey, opacityOptions, windowSizeOptions } from './options';
 
 export interface CatSettingsProps {
   settings: PetSettings;
   updateSettings(patch: PetSettingsPatch): Promise<unknown>;
+  /** A setting asked for from outside: its row is brought into view. */
+  shown?: SettingRequest | null;
 }
 
 type SwitchField = 'autoAcceptPetRequests' | 'passThrough' | 'alwaysOnTop' | 'hideOnHover';
@@ -19,7 +22,7 @@ const switches: readonly { field: SwitchField; label: 'autoAccept' | 'passThroug
   { field: 'hideOnHover', label: 'hideOnHover', hint: 'hideOnHoverHint' },
 ];
 
-export function CatSettings({ settings, updateSettings }: CatSettingsProps) {
+export function CatSettings({ settings, updateSettings, shown }: CatSettingsProps) {
   const t = bindTranslate(settings.language);
   const update = (patch: PetSettingsPatch) => void updateSettings(patch).catch(() => {});
   return (
@@ -31,6 +34,7 @@ export function CatSettings({ settings, updateSettings }: CatSettingsProps) {
           hint={t(hint)}
           checked={Boolean(settings[field])}
           onChange={(on) => update({ [field]: on })}
+          reveal={shown?.setting === field ? shown.seq : undefined}
         />
       ))}
       {settings.hideOnHover && (

@@ -139,7 +139,8 @@ async function main() {
   }
 
   const app = await buildApp();
-  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_ARGS });
+  // Scroll bars drawn and taking their room, as in the shell's windows (headless hides them).
+  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_ARGS, ignoreDefaultArgs: ['--hide-scrollbars'] });
   const shellFactory = await loadShellFactory(frontendDir, importTs);
   const backendModule = await loadFakeBackend();
   const shared = {

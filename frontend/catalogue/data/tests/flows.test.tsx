@@ -275,6 +275,28 @@ describe('the desktop cat', () => {
     expect(page.heardAtMain.at(-1)!.desktopCatCuteGifUrl).toBe(own(cats.biscuit).gif_cute_url);
   });
 
+  it('a picture of the desktop cat stored by "main" has the lists read again, once; other changes do not', async () => {
+    logIn('alice');
+    page = await mountCatalogue({ settings: { desktopCatId: cats.biscuit } });
+    await until(() => expect(own(cats.biscuit)).toBeTruthy());
+    await until(() => expect(page!.stored()?.desktopCatGifUrl).toBe(own(cats.biscuit).gif_url));
+    await tick(100);
+    const since = lastSeq(backend);
+    // The cat window's unlock arrived: the server has the animation, this list does not yet.
+    const biscuit = backend.world.cats.get(cats.biscuit)!;
+    biscuit.cute = true;
+    await act(async () => {
+      await page!.main.updatePetSettings({ desktopCatCuteGifUrl: backend.world.pictureUrl(biscuit, 'cute') });
+    });
+    await until(() => expect(own(cats.biscuit).gif_cute_url).toBeTruthy());
+    expect(count('listMyCats', since)).toBe(1);
+    await act(async () => {
+      await page!.main.updatePetSettings({ opacity: 60 });
+    });
+    await tick(100);
+    expect(count('listMyCats', since)).toBe(1);
+  });
+
   it.each([
     ['an own cat without a walk GIF fails before any change', 'pudding', undefined, ['error:出错了，请稍后重试'], false],
     ['setMainCat failing after the desktop changed: its toast only', 'cocoa', 500, ['error:boom'], true],

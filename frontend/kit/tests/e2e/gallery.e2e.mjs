@@ -94,7 +94,10 @@ test(
 
       await page.setViewportSize({ width: at.trigger.x + at.trigger.width + 150, height: 1500 });
       at = await place();
-      assert.ok(Math.abs(at.menu.x + at.menu.width - (at.trigger.x - 6)) < 1, 'menu opens 6 px left of the trigger');
+      // No room on the right: under the trigger, from its right edge, never left of it.
+      assert.ok(Math.abs(at.menu.x + at.menu.width - (at.trigger.x + at.trigger.width)) < 1, 'menu ends at the trigger\'s right edge');
+      assert.ok(at.menu.x >= at.trigger.x - 0.5, 'menu starts no left of the trigger');
+      assert.ok(Math.abs(at.menu.y - (at.trigger.y + at.trigger.height + 6)) < 1, 'menu opens 6 px under the trigger');
       await page.keyboard.press('Escape');
 
       // Dialog: clipped panel, focus moved in, body scroll locked.
