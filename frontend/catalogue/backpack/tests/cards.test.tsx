@@ -4,6 +4,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, render, screen, within } from '@testing-library/react';
 import type { CatTask } from '@/core/api';
+import { LanguageProvider } from '@/core/i18n/useLanguage';
 import { BackpackCard, type BackpackCardProps } from '../BackpackCard';
 import { MarketCard, type MarketCardProps } from '../../market/MarketCard';
 import { clampProgress, taskLine } from '../cardModel';
@@ -137,7 +138,6 @@ describe('backpack card', () => {
   it.each(cases)('$name', ({ props, want }) => {
     const all: BackpackCardProps = {
       cat: cat(),
-      lang: 'zh-CN',
       onDesktop: false,
       setDesktopPending: false,
       animatePending: false,
@@ -155,20 +155,21 @@ describe('backpack card', () => {
 
   it('names and task texts are plain text; a missing name reads unnamed', () => {
     const { container } = render(
-      <BackpackCard
-        cat={cat({ name: '' })}
-        lang="en"
-        task={task('failed', { error: '<b>bad</b>' })}
-        onDesktop={false}
-        setDesktopPending={false}
-        animatePending={false}
-        desktopDialogHere={false}
-        unlockDialogHere={false}
-        onOpenGallery={none}
-        onRename={none}
-        onDesktopClick={none}
-        onUnlock={none}
-      />,
+      <LanguageProvider language="en">
+        <BackpackCard
+          cat={cat({ name: '' })}
+          task={task('failed', { error: '<b>bad</b>' })}
+          onDesktop={false}
+          setDesktopPending={false}
+          animatePending={false}
+          desktopDialogHere={false}
+          unlockDialogHere={false}
+          onOpenGallery={none}
+          onRename={none}
+          onDesktopClick={none}
+          onUnlock={none}
+        />
+      </LanguageProvider>,
     );
     expect(container.querySelector('b')).toBeNull();
     expect(within(container).getByText('<b>bad</b>')).toBeTruthy();
@@ -235,7 +236,6 @@ describe('market card', () => {
   it.each(cases)('$name', ({ props, want }) => {
     const all: MarketCardProps = {
       cat: cat(),
-      lang: 'zh-CN',
       loggedIn: true,
       onDesktop: false,
       purchasePending: false,
