@@ -5,6 +5,7 @@
 import { Suspense, lazy } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { creditsQuery } from '@/core/api';
+import { LanguageProvider } from '@/core/i18n/useLanguage';
 import { useFirstShown } from './useFirstShown';
 import { usePreferencePage } from './usePreferencePage';
 
@@ -18,8 +19,10 @@ export function PreferencePage() {
   useQuery({ ...creditsQuery(page.token), enabled: !shown && page.signedInUser !== undefined });
   if (!shown) return null;
   return (
-    <Suspense fallback={null}>
-      <PreferenceView page={page} />
-    </Suspense>
+    <LanguageProvider language={page.language}>
+      <Suspense fallback={null}>
+        <PreferenceView page={page} />
+      </Suspense>
+    </LanguageProvider>
   );
 }

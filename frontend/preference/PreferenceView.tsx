@@ -2,7 +2,7 @@
 // banner and the chosen section, with the page's dialogs. Loaded once the window is first shown.
 
 import { Cursor, Loading } from '@/kit';
-import { bindTranslate } from '@/core/i18n';
+import { useT } from '@/core/i18n/useLanguage';
 import { refresh, refreshPlans } from '@/core/api';
 import { useQueryClient } from '@tanstack/react-query';
 import { CreditsLedger, CreditsShopDialog, BackpackSection, MarketSection, CatDialogs } from '@/catalogue';
@@ -18,8 +18,8 @@ import type { PreferencePageState } from './usePreferencePage';
 import styles from './preference.module.css';
 
 export function PreferenceView({ page }: { page: PreferencePageState }) {
-  const { settings, updateSettings, language, token, signedInUser, activeSection, catalogue, catDialogs } = page;
-  const t = bindTranslate(language);
+  const { settings, updateSettings, token, signedInUser, activeSection, catalogue, catDialogs } = page;
+  const t = useT();
   const queryClient = useQueryClient();
 
   if (!page.ready) {
@@ -35,12 +35,11 @@ export function PreferenceView({ page }: { page: PreferencePageState }) {
   let content = null;
   switch (activeSection) {
     case 'profile':
-      content = <ProfilePanel lang={language} />;
+      content = <ProfilePanel />;
       break;
     case 'backpack':
       content = (
         <BackpackSection
-          lang={language}
           catalogue={catalogue}
           dialogs={catDialogs}
           desktopCatId={settings.desktopCatId}
@@ -50,10 +49,10 @@ export function PreferenceView({ page }: { page: PreferencePageState }) {
       );
       break;
     case 'market':
-      content = <MarketSection lang={language} catalogue={catalogue} dialogs={catDialogs} desktopCatId={settings.desktopCatId} />;
+      content = <MarketSection catalogue={catalogue} dialogs={catDialogs} desktopCatId={settings.desktopCatId} />;
       break;
     case 'credits':
-      content = <CreditsLedger lang={language} />;
+      content = <CreditsLedger />;
       break;
     case 'cat':
       content = <CatSettings settings={settings} updateSettings={updateSettings} shown={page.settingRequest} />;
@@ -71,7 +70,6 @@ export function PreferenceView({ page }: { page: PreferencePageState }) {
     case 'about':
       content = (
         <AboutSection
-          lang={language}
           appInfo={page.appInfo}
           infoCopied={page.infoCopied}
           onCopy={() => void page.copyInfo(page.appInfo)}
@@ -83,13 +81,13 @@ export function PreferenceView({ page }: { page: PreferencePageState }) {
   return (
     <Cursor>
       <div className={styles.page} data-testid="preference-page">
-        <Sidebar language={language} user={signedInUser} activeSection={activeSection} onSelect={page.selectSection} />
+        <Sidebar user={signedInUser} activeSection={activeSection} onSelect={page.selectSection} />
         <main className={styles.main}>
           <button type="button" className={styles.banner} onClick={() => page.setFeedbackOpen(true)}>
             <span className={styles.bannerText}>{t('feedbackBanner')}</span>
             <span className={styles.bannerCta}>{t('feedbackBannerCta')}</span>
           </button>
-          <SettingsStorageNotice language={language} />
+          <SettingsStorageNotice />
           <PrefSection
             title={t(section.titleKey)}
             subtitle={section.subtitleKey && t(section.subtitleKey)}
@@ -100,16 +98,15 @@ export function PreferenceView({ page }: { page: PreferencePageState }) {
         </main>
       </div>
       {/* The page's dialogs float here. */}
-      <CatDialogs lang={language} token={token} catalogue={catalogue} dialogs={catDialogs} />
-      <UpdateDialog release={page.availableRelease} lang={language} onClose={page.closeRelease} />
+      <CatDialogs token={token} catalogue={catalogue} dialogs={catDialogs} />
+      <UpdateDialog release={page.availableRelease} onClose={page.closeRelease} />
       <CreditsShopDialog
         open={catalogue.shopOpen}
-        lang={language}
         token={token}
         onClose={catalogue.closeShop}
         onPaid={() => void refresh(queryClient, refreshPlans.afterShopPaid(token))}
       />
-      <FeedbackDialog open={page.feedbackOpen} lang={language} onClose={() => page.setFeedbackOpen(false)} />
+      <FeedbackDialog open={page.feedbackOpen} onClose={() => page.setFeedbackOpen(false)} />
     </Cursor>
   );
 }

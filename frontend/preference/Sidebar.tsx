@@ -4,7 +4,8 @@
 import type { MouseEvent } from 'react';
 import { Button, Icon } from '@/kit';
 import { appIconUrl } from '@/core/components';
-import { bindTranslate, shortText } from '@/core/i18n';
+import { shortText } from '@/core/i18n';
+import { useT } from '@/core/i18n/useLanguage';
 import { drawIfFits, undrawnStyle } from '@/kit/image/pictureSize';
 import type { User } from '@/core/api/types';
 import { getCurrentWindow, isInShell } from '@/shell';
@@ -13,7 +14,6 @@ import { sectionIcons, sections, type SectionId } from './sections';
 import styles from './preference.module.css';
 
 export interface SidebarProps {
-  language: string;
   /** The signed-in user, when both a token and the user's record are at hand. */
   user: User | undefined;
   activeSection: SectionId;
@@ -32,8 +32,8 @@ function startDragOnBackground(event: MouseEvent<HTMLElement>): void {
   if (event.target === event.currentTarget) startDrag(event);
 }
 
-export function Sidebar({ language, user, activeSection, onSelect }: SidebarProps) {
-  const t = bindTranslate(language);
+export function Sidebar({ user, activeSection, onSelect }: SidebarProps) {
+  const t = useT();
   const picture = user ? user.avatar || defaultAvatarUrl : appIconUrl;
   const name = user ? shortText(user.full_name || t('unnamed')) : t('guest');
   return (

@@ -3,7 +3,7 @@
 import { memo } from 'react';
 import { Button, Card, Tag } from '@/kit';
 import type { Cat, CatTask } from '@/core/api';
-import { translate, type TextKey } from '@/core/i18n';
+import { useLanguage, useT } from '@/core/i18n/useLanguage';
 import { galleryPictures } from '../common';
 import { CatNameAndTags, CatPicture } from '../common';
 import { isRunning, taskLine } from './cardModel';
@@ -11,7 +11,6 @@ import { cardStyles as styles } from '../common';
 
 export interface BackpackCardProps {
   cat: Cat;
-  lang: string;
   /** The cat's latest task (ignored for a public cat). */
   task?: CatTask;
   onDesktop: boolean;
@@ -29,8 +28,9 @@ export interface BackpackCardProps {
 }
 
 export const BackpackCard = memo(function BackpackCard(props: BackpackCardProps) {
-  const { cat, lang, onDesktop, setDesktopPending, animatePending } = props;
-  const t = (key: TextKey) => translate(lang, key);
+  const { cat, onDesktop, setDesktopPending, animatePending } = props;
+  const lang = useLanguage();
+  const t = useT();
   const pub = Boolean(cat.is_public);
   const task = pub ? undefined : props.task;
   const running = isRunning(task);

@@ -4,7 +4,7 @@
 import { memo, useCallback } from 'react';
 import { Button } from '@/kit';
 import type { Cat } from '@/core/api';
-import { translate } from '@/core/i18n';
+import { useT } from '@/core/i18n/useLanguage';
 import { showErrorToast } from '@/core/toast';
 import type { Catalogue } from '../data';
 import type { CatDialogTargets as CatDialogs } from '../dialogs';
@@ -19,7 +19,6 @@ const ListedBackpackCard = memo(function ListedBackpackCard({ tasks, ...props }:
 });
 
 export interface BackpackSectionProps {
-  lang: string;
   catalogue: Catalogue;
   dialogs: CatDialogs;
   desktopCatId: string | null | undefined;
@@ -27,7 +26,8 @@ export interface BackpackSectionProps {
   onLoginRequired(): void;
 }
 
-export function BackpackSection({ lang, catalogue, dialogs, desktopCatId, onLoginRequired }: BackpackSectionProps) {
+export function BackpackSection({ catalogue, dialogs, desktopCatId, onLoginRequired }: BackpackSectionProps) {
+  const t = useT();
   const { loggedIn, backpack, latestTaskByCat, setDesktopCatMutation, animateCatMutation } = catalogue;
   const setDesktop = useSingleFlight();
   const { openDesktopGif } = dialogs;
@@ -52,7 +52,6 @@ export function BackpackSection({ lang, catalogue, dialogs, desktopCatId, onLogi
       <ListedBackpackCard
         key={cat.id}
         cat={cat}
-        lang={lang}
         tasks={tasks}
         onDesktop={desktopCatId === cat.id}
         setDesktopPending={setDesktopPending}
@@ -65,12 +64,12 @@ export function BackpackSection({ lang, catalogue, dialogs, desktopCatId, onLogi
         onUnlock={openUnlock}
       />
     ),
-    [lang, tasks, desktopCatId, setDesktopPending, animatePending, desktopDialogCat, unlockDialogCat, openGallery, openRename, onDesktopClick, openUnlock],
+    [tasks, desktopCatId, setDesktopPending, animatePending, desktopDialogCat, unlockDialogCat, openGallery, openRename, onDesktopClick, openUnlock],
   );
 
   const create = () => {
     if (!loggedIn) {
-      showErrorToast(translate(lang, 'createCatLoginRequired'));
+      showErrorToast(t('createCatLoginRequired'));
       onLoginRequired();
       return;
     }
@@ -79,13 +78,12 @@ export function BackpackSection({ lang, catalogue, dialogs, desktopCatId, onLogi
 
   return (
     <CatListView
-      lang={lang}
       list={backpack}
       loggedIn={loggedIn}
       loginHint="backpackLoginHint"
       toolbarExtra={
         <Button type="primary" size="small" onClick={create}>
-          {translate(lang, 'createCat')}
+          {t('createCat')}
         </Button>
       }
       renderCard={renderCard}

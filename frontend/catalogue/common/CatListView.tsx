@@ -5,7 +5,8 @@ import { memo, useCallback, useEffect, useRef, useState } from 'react';
 import type { ReactNode, RefObject } from 'react';
 import { Card, Input, Skeleton } from '@/kit';
 import type { Cat } from '@/core/api';
-import { translate, type TextKey } from '@/core/i18n';
+import type { TextKey } from '@/core/i18n';
+import { useT } from '@/core/i18n/useLanguage';
 import type { CatList } from '../data';
 import styles from './cards.module.css';
 
@@ -13,7 +14,6 @@ import styles from './cards.module.css';
 export const LOAD_MORE_PX = 48;
 
 export interface CatListViewProps {
-  lang: string;
   list: CatList;
   loggedIn: boolean;
   /** The guest's hint above the default cats. */
@@ -128,8 +128,8 @@ function usePageFill(list: CatList, trimmedSearch: string) {
   return { scroller, onScroll: retry };
 }
 
-export function CatListView({ lang, list, loggedIn, loginHint, toolbarExtra, renderCard }: CatListViewProps) {
-  const t = (key: TextKey) => translate(lang, key);
+export function CatListView({ list, loggedIn, loginHint, toolbarExtra, renderCard }: CatListViewProps) {
+  const t = useT();
   const trimmed = list.search.trim();
   const { scroller, onScroll } = usePageFill(list, trimmed);
   const columns = useColumnCount(scroller, !list.loading && list.cats.length > 0);

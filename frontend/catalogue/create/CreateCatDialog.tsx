@@ -7,7 +7,8 @@ import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { Button, Input, Modal, Radio } from '@/kit';
 import { ApiError, showApiError } from '@/core/api';
 import { creditsQuery, hasToken, refresh, refreshPlans } from '@/core/api/queries';
-import { translate, type TextKey } from '@/core/i18n';
+import type { TextKey } from '@/core/i18n';
+import { useLanguage, useT } from '@/core/i18n/useLanguage';
 import { showErrorToast, showSuccessToast } from '@/core/toast';
 import { CreditsShopDialog, creditsFigures, useShopFlag } from '../shop';
 import { isAffordable } from './affordable';
@@ -28,7 +29,6 @@ import { useCreateCatForm, type CreateCatMode, type TraitField } from './useCrea
 
 export interface CreateCatDialogProps {
   open: boolean;
-  lang: string;
   token: string | null;
   onClose(): void;
 }
@@ -49,14 +49,14 @@ export interface TraitPickerProps {
   label: string;
   customHint: string;
   options: readonly TraitOption[];
-  lang: string;
   value: string;
   custom: string;
   onValueChange(value: string): void;
   onCustomChange(custom: string): void;
 }
 
-export function TraitPicker({ label, customHint, options, lang, value, custom, onValueChange, onCustomChange }: TraitPickerProps) {
+export function TraitPicker({ label, customHint, options, value, custom, onValueChange, onCustomChange }: TraitPickerProps) {
+  const lang = useLanguage();
   return (
     <CreateCatField label={label}>
       <Radio
@@ -78,8 +78,9 @@ export function TraitPicker({ label, customHint, options, lang, value, custom, o
   );
 }
 
-export function CreateCatDialog({ open, lang, token, onClose }: CreateCatDialogProps) {
-  const t = (key: TextKey) => translate(lang, key);
+export function CreateCatDialog({ open, token, onClose }: CreateCatDialogProps) {
+  const lang = useLanguage();
+  const t = useT();
   const client = useQueryClient();
   const { fields, set, setTrait, reset } = useCreateCatForm();
   const [busy, setBusy] = useState(false);
@@ -163,7 +164,6 @@ export function CreateCatDialog({ open, lang, token, onClose }: CreateCatDialogP
       label={t(label)}
       customHint={t(hint)}
       options={options}
-      lang={lang}
       value={fields.traits[field].preset}
       custom={fields.traits[field].custom}
       onValueChange={(preset) => setTrait(field, { preset, custom: '' })}
@@ -297,7 +297,6 @@ export function CreateCatDialog({ open, lang, token, onClose }: CreateCatDialogP
       </Modal>
       <CreditsShopDialog
         open={shopOpen}
-        lang={lang}
         token={token}
         emphasizeBuyOnce
         onClose={closeShop}

@@ -1,7 +1,7 @@
 // The dialogs the catalogue cards open, wired to the page's targets and the catalogue's
 // mutations. Each confirmation sends one request, however fast it is pressed again.
 
-import { translate } from '@/core/i18n';
+import { useT } from '@/core/i18n/useLanguage';
 import { showErrorToast } from '@/core/toast';
 import { CreateCatDialog } from '../create';
 import type { AnimateVariables, Catalogue } from '../data';
@@ -13,7 +13,6 @@ import type { CatDialogs as Targets } from './useCatDialogs';
 import { useSingleFlight } from '@/core/forms';
 
 export interface CatDialogsProps {
-  lang: string;
   token: string | null;
   catalogue: Catalogue;
   dialogs: Targets;
@@ -21,7 +20,8 @@ export interface CatDialogsProps {
 
 const swallow = () => undefined;
 
-export function CatDialogs({ lang, token, catalogue, dialogs }: CatDialogsProps) {
+export function CatDialogs({ token, catalogue, dialogs }: CatDialogsProps) {
+  const t = useT();
   const { renameCatMutation, purchaseCatMutation, animateCatMutation, gifCost, balance } = catalogue;
 
   const rename = useSingleFlight();
@@ -38,7 +38,7 @@ export function CatDialogs({ lang, token, catalogue, dialogs }: CatDialogsProps)
   const affordable = (close: () => void) => {
     if (balance !== null && balance < gifCost) {
       close();
-      showErrorToast(translate(lang, 'creditsInsufficient'));
+      showErrorToast(t('creditsInsufficient'));
       catalogue.openShop();
       return false;
     }
@@ -53,7 +53,6 @@ export function CatDialogs({ lang, token, catalogue, dialogs }: CatDialogsProps)
   return (
     <>
       <RenameCatDialog
-        lang={lang}
         target={dialogs.rename}
         pending={renamePending}
         onTextChange={dialogs.setRenameText}
@@ -62,7 +61,6 @@ export function CatDialogs({ lang, token, catalogue, dialogs }: CatDialogsProps)
         onClose={dialogs.closeRename}
       />
       <DesktopGifDialog
-        lang={lang}
         open={desktopGif !== null}
         cost={gifCost}
         pending={orderPending}
@@ -73,7 +71,6 @@ export function CatDialogs({ lang, token, catalogue, dialogs }: CatDialogsProps)
         }}
       />
       <UnlockCuteDialog
-        lang={lang}
         open={unlock !== null}
         cost={gifCost}
         pending={orderPending}
@@ -86,7 +83,6 @@ export function CatDialogs({ lang, token, catalogue, dialogs }: CatDialogsProps)
         }}
       />
       <PurchaseConfirmDialog
-        lang={lang}
         cat={dialogs.purchase}
         pending={purchasePending}
         onClose={dialogs.closePurchase}
@@ -94,13 +90,12 @@ export function CatDialogs({ lang, token, catalogue, dialogs }: CatDialogsProps)
       />
       <CatGalleryDialog
         open={dialogs.gallery !== null}
-        lang={lang}
         cat={dialogs.gallery?.cat}
         index={dialogs.gallery?.index ?? 0}
         onIndexChange={dialogs.setGalleryIndex}
         onClose={dialogs.closeGallery}
       />
-      <CreateCatDialog open={dialogs.createOpen} lang={lang} token={token} onClose={dialogs.closeCreate} />
+      <CreateCatDialog open={dialogs.createOpen} token={token} onClose={dialogs.closeCreate} />
     </>
   );
 }

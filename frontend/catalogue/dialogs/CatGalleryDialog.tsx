@@ -3,20 +3,22 @@
 import { useEffect, useRef } from 'react';
 import { Button, Image, Modal } from '@/kit';
 import type { Cat } from '@/core/api';
-import { shortText, translate } from '@/core/i18n';
+import { shortText } from '@/core/i18n';
+import { useLanguage, useT } from '@/core/i18n/useLanguage';
 import { clampIndex, galleryPictures, stepIndex } from '../common';
 import styles from './gallery.module.css';
 
 export interface CatGalleryDialogProps {
   open: boolean;
-  lang: string;
   cat: Cat | null | undefined;
   index: number;
   onIndexChange(index: number): void;
   onClose(): void;
 }
 
-export function CatGalleryDialog({ open, lang, cat, index, onIndexChange, onClose }: CatGalleryDialogProps) {
+export function CatGalleryDialog({ open, cat, index, onIndexChange, onClose }: CatGalleryDialogProps) {
+  const lang = useLanguage();
+  const t = useT();
   const pictures = galleryPictures(cat, lang);
   const count = pictures.length;
   const shown = clampIndex(index, count);
@@ -42,11 +44,11 @@ export function CatGalleryDialog({ open, lang, cat, index, onIndexChange, onClos
     <Modal
       open={visible}
       width={420}
-      title={cat?.name ? shortText(cat.name) : translate(lang, 'catImageGallery')}
+      title={cat?.name ? shortText(cat.name) : t('catImageGallery')}
       onClose={onClose}
       footer={
         <Button type="primary" onClick={onClose}>
-          {translate(lang, 'cancel')}
+          {t('cancel')}
         </Button>
       }
     >

@@ -3,19 +3,19 @@
 
 import type { ReactNode } from 'react';
 import { Button, Modal, Radio } from '@/kit';
-import { translate, type TextKey } from '@/core/i18n';
+import type { TextKey } from '@/core/i18n';
+import { useLanguage, useT } from '@/core/i18n/useLanguage';
 import { cuteStyleOptions, type CuteStyle } from '@/core/desktop';
 import { SpendText } from './SpendText';
 
 interface OrderFooterProps {
-  lang: string;
   pending: boolean;
   onCancel(): void;
   onConfirm(): void;
 }
 
-function OrderFooter({ lang, pending, onCancel, onConfirm }: OrderFooterProps) {
-  const t = (key: TextKey) => translate(lang, key);
+function OrderFooter({ pending, onCancel, onConfirm }: OrderFooterProps) {
+  const t = useT();
   return (
     <>
       <Button disabled={pending} onClick={onCancel}>
@@ -29,7 +29,6 @@ function OrderFooter({ lang, pending, onCancel, onConfirm }: OrderFooterProps) {
 }
 
 export interface DesktopGifDialogProps {
-  lang: string;
   open: boolean;
   cost: number;
   pending: boolean;
@@ -38,7 +37,8 @@ export interface DesktopGifDialogProps {
 }
 
 /** Width 360; Escape, the mask and Cancel do nothing while the order runs. */
-function OrderModal({ lang, open, pending, onConfirm, onClose, title, children }: DesktopGifDialogProps & { title: TextKey; children: ReactNode }) {
+function OrderModal({ open, pending, onConfirm, onClose, title, children }: DesktopGifDialogProps & { title: TextKey; children: ReactNode }) {
+  const t = useT();
   const close = () => {
     if (!pending) onClose();
   };
@@ -46,9 +46,9 @@ function OrderModal({ lang, open, pending, onConfirm, onClose, title, children }
     <Modal
       open={open}
       width={360}
-      title={translate(lang, title)}
+      title={t(title)}
       onClose={close}
-      footer={<OrderFooter lang={lang} pending={pending} onCancel={close} onConfirm={onConfirm} />}
+      footer={<OrderFooter pending={pending} onCancel={close} onConfirm={onConfirm} />}
     >
       {children}
     </Modal>
@@ -58,7 +58,7 @@ function OrderModal({ lang, open, pending, onConfirm, onClose, title, children }
 export function DesktopGifDialog(props: DesktopGifDialogProps) {
   return (
     <OrderModal {...props} title="setMainCat">
-      <SpendText lang={props.lang} textKey="confirmDesktopGifSpend" cost={props.cost} />
+      <SpendText textKey="confirmDesktopGifSpend" cost={props.cost} />
     </OrderModal>
   );
 }
@@ -69,17 +69,18 @@ export interface UnlockCuteDialogProps extends DesktopGifDialogProps {
 }
 
 export function UnlockCuteDialog({ style, onStyleChange, ...props }: UnlockCuteDialogProps) {
-  const { lang } = props;
+  const lang = useLanguage();
+  const t = useT();
   return (
     <OrderModal {...props} title="unlockCute">
       <div style={{ display: 'flex', flexDirection: 'column', gap: 14 }}>
-        <SpendText lang={lang} textKey="confirmCuteGifSpend" cost={props.cost} />
+        <SpendText textKey="confirmCuteGifSpend" cost={props.cost} />
         <div style={{ display: 'flex', flexDirection: 'column', gap: 8 }}>
-          <span style={{ fontWeight: 700, fontSize: 13 }}>{translate(lang, 'cuteStyleLabel')}</span>
+          <span style={{ fontWeight: 700, fontSize: 13 }}>{t('cuteStyleLabel')}</span>
           <Radio
             size="small"
             value={style}
-            options={cuteStyleOptions(lang, (key) => translate(lang, key))}
+            options={cuteStyleOptions(lang, t)}
             onChange={(value) => onStyleChange(value as CuteStyle)}
           />
         </div>

@@ -1,9 +1,9 @@
 import { Button, Modal } from '@/kit';
 import type { Cat } from '@/core/api';
-import { shortText, translate, type TextKey } from '@/core/i18n';
+import { shortText } from '@/core/i18n';
+import { useT } from '@/core/i18n/useLanguage';
 
 export interface PurchaseConfirmDialogProps {
-  lang: string;
   cat: Cat | null;
   pending: boolean;
   onConfirm(): void;
@@ -11,8 +11,8 @@ export interface PurchaseConfirmDialogProps {
 }
 
 /** Confirms adding a market cat to the backpack; stays open when the purchase fails. */
-export function PurchaseConfirmDialog({ lang, cat, pending, onConfirm, onClose }: PurchaseConfirmDialogProps) {
-  const t = (key: TextKey) => translate(lang, key);
+export function PurchaseConfirmDialog({ cat, pending, onConfirm, onClose }: PurchaseConfirmDialogProps) {
+  const t = useT();
   const close = () => {
     if (!pending) onClose();
   };

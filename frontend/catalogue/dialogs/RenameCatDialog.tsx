@@ -2,11 +2,10 @@
 
 import type { KeyboardEvent } from 'react';
 import { Button, Input, Modal } from '@/kit';
-import { translate, type TextKey } from '@/core/i18n';
+import { useT } from '@/core/i18n/useLanguage';
 import type { RenameTarget } from './useCatDialogs';
 
 export interface RenameCatDialogProps {
-  lang: string;
   target: RenameTarget | null;
   pending: boolean;
   onTextChange(text: string): void;
@@ -16,8 +15,8 @@ export interface RenameCatDialogProps {
   onClose(): void;
 }
 
-export function RenameCatDialog({ lang, target, pending, onTextChange, onError, onSubmit, onClose }: RenameCatDialogProps) {
-  const t = (key: TextKey) => translate(lang, key);
+export function RenameCatDialog({ target, pending, onTextChange, onError, onSubmit, onClose }: RenameCatDialogProps) {
+  const t = useT();
   const submit = () => {
     if (!target || pending) return;
     const name = target.text.trim();

@@ -1,8 +1,8 @@
-import { translate } from '@/core/i18n';
+import { useT } from '@/core/i18n/useLanguage';
 
 /** A spend question with its "{cost}" drawn as a bold number. */
-export function SpendText({ lang, textKey, cost }: { lang: string; textKey: 'confirmDesktopGifSpend' | 'confirmCuteGifSpend'; cost: number }) {
-  const text = translate(lang, textKey);
+export function SpendText({ textKey, cost }: { textKey: 'confirmDesktopGifSpend' | 'confirmCuteGifSpend'; cost: number }) {
+  const text = useT()(textKey);
   const at = text.indexOf('{cost}');
   const before = at < 0 ? text : text.slice(0, at);
   const after = at < 0 ? '' : text.slice(at + '{cost}'.length);

@@ -4,17 +4,17 @@ import { useQuery } from '@tanstack/react-query';
 import { Card, Skeleton } from '@/kit';
 import { apiErrorMessage, type LedgerEntry } from '@/core/api';
 import { creditsLedgerQuery } from '@/core/api/queries';
-import { bindTranslate, type TextKey } from '@/core/i18n';
+import { useLanguage, useT } from '@/core/i18n/useLanguage';
 import { useAccountSession } from '@/core/session';
 import { formatLedgerDate, ledgerReasonLabel, shownValue } from './ledgerText';
 
 export interface LedgerRowProps {
   entry: LedgerEntry;
-  tr: (key: TextKey) => string;
-  lang: string;
 }
 
-export function LedgerRow({ entry, tr, lang }: LedgerRowProps) {
+export function LedgerRow({ entry }: LedgerRowProps) {
+  const lang = useLanguage();
+  const tr = useT();
   const amount = entry.amount as unknown;
   const gain = typeof amount === 'number' && amount > 0;
   return (
@@ -52,8 +52,9 @@ function rowKeys(entries: readonly LedgerEntry[]): string[] {
   });
 }
 
-export function CreditsLedger({ lang }: { lang: string }) {
-  const tr = bindTranslate(lang);
+export function CreditsLedger() {
+  const lang = useLanguage();
+  const tr = useT();
   const { token } = useAccountSession();
   const ledger = useQuery(creditsLedgerQuery(token));
 
@@ -72,7 +73,7 @@ export function CreditsLedger({ lang }: { lang: string }) {
       <Card>
         <div style={{ display: 'flex', flexDirection: 'column', gap: 4 }}>
           {entries.map((entry, i) => (
-            <LedgerRow key={keys[i]} entry={entry} tr={tr} lang={lang} />
+            <LedgerRow key={keys[i]} entry={entry} />
           ))}
         </div>
       </Card>

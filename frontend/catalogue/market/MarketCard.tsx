@@ -3,14 +3,13 @@
 import { memo } from 'react';
 import { Button, Card } from '@/kit';
 import type { Cat } from '@/core/api';
-import { translate, type TextKey } from '@/core/i18n';
+import { useLanguage, useT } from '@/core/i18n/useLanguage';
 import { galleryPictures } from '../common';
 import { CatNameAndTags, CatPicture } from '../common';
 import { cardStyles as styles } from '../common';
 
 export interface MarketCardProps {
   cat: Cat;
-  lang: string;
   loggedIn: boolean;
   onDesktop: boolean;
   purchasePending: boolean;
@@ -22,8 +21,9 @@ export interface MarketCardProps {
 }
 
 export const MarketCard = memo(function MarketCard(props: MarketCardProps) {
-  const { cat, lang, onDesktop } = props;
-  const t = (key: TextKey) => translate(lang, key);
+  const { cat, onDesktop } = props;
+  const lang = useLanguage();
+  const t = useT();
   const pub = Boolean(cat.is_public);
 
   let button = null;

@@ -8,13 +8,12 @@ import { CatListView } from '../common';
 import { MarketCard } from './MarketCard';
 
 export interface MarketSectionProps {
-  lang: string;
   catalogue: Catalogue;
   dialogs: CatDialogs;
   desktopCatId: string | null | undefined;
 }
 
-export function MarketSection({ lang, catalogue, dialogs, desktopCatId }: MarketSectionProps) {
+export function MarketSection({ catalogue, dialogs, desktopCatId }: MarketSectionProps) {
   const { loggedIn, market, purchaseCatMutation, setDesktopCatMutation } = catalogue;
   const putOnDesktop = setDesktopCatMutation.mutate as (cat: Cat) => void;
   const purchasePending = purchaseCatMutation.isPending;
@@ -25,7 +24,6 @@ export function MarketSection({ lang, catalogue, dialogs, desktopCatId }: Market
       <MarketCard
         key={cat.id}
         cat={cat}
-        lang={lang}
         loggedIn={loggedIn}
         onDesktop={desktopCatId === cat.id}
         purchasePending={purchasePending}
@@ -35,9 +33,9 @@ export function MarketSection({ lang, catalogue, dialogs, desktopCatId }: Market
         onBuy={openPurchase}
       />
     ),
-    [lang, loggedIn, desktopCatId, purchasePending, purchaseCat, openGallery, putOnDesktop, openPurchase],
+    [loggedIn, desktopCatId, purchasePending, purchaseCat, openGallery, putOnDesktop, openPurchase],
   );
   return (
-    <CatListView lang={lang} list={market} loggedIn={loggedIn} loginHint="marketLoginHint" renderCard={renderCard} />
+    <CatListView list={market} loggedIn={loggedIn} loginHint="marketLoginHint" renderCard={renderCard} />
   );
 }

@@ -2,14 +2,13 @@ import type { CSSProperties } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { CreditsService, showApiError, creditsQuery, hasToken, refresh, refreshPlans, type PaymentReply } from '@/core/api';
 import { useSingleFlight } from '@/core/forms/useSingleFlight';
-import { bindTranslate } from '@/core/i18n';
+import { useLanguage, useT } from '@/core/i18n/useLanguage';
 import { useToastNotice } from '@/core/toast';
 import { Button, Card, Modal } from '@/kit';
 import { creditsFigures, packageLabel } from './creditsFigures';
 
 export interface CreditsShopDialogProps {
   open: boolean;
-  lang: string;
   token: string | null;
   onClose: () => void;
   /** Called after a payment and its refreshes, before the dialog closes. */
@@ -30,8 +29,9 @@ const answerMessage = (answer: unknown): string | undefined => {
 };
 
 /** Tops credits up by the server's simulated payments: buy once, or a recharge package. */
-export function CreditsShopDialog({ open, lang, token, onClose, onPaid, emphasizeBuyOnce = false }: CreditsShopDialogProps) {
-  const t = bindTranslate(lang);
+export function CreditsShopDialog({ open, token, onClose, onPaid, emphasizeBuyOnce = false }: CreditsShopDialogProps) {
+  const lang = useLanguage();
+  const t = useT();
   const queryClient = useQueryClient();
   const { showSuccessToast, showErrorToast } = useToastNotice();
   const summary = useQuery({ ...creditsQuery(token), enabled: hasToken(token) && open });

@@ -5,6 +5,7 @@ export * from './settings';
 export * from './settingsLock';
 export * from './defaults';
 export * from './usePetSettings';
+export * from './appVersion';
 export * from './petWindow';
 export * from './petWindowGeometry';
 export * from './menus';

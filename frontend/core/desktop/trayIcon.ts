@@ -13,6 +13,7 @@ import {
 } from '@/shell';
 import { getPetSettings, loadPetSettings, subscribePetSettings } from './settings';
 import { openPreferenceWindow, startedAgainEvent, readAppName, readAppVersion } from './petWindow';
+import { compiledVersion } from './appVersion';
 import { buildPetMenu, chooseSettings, type PetMenu } from './menus';
 
 export const trayId = 'purrbox-tray';
@@ -40,9 +41,9 @@ async function findTray(): Promise<TrayIcon | undefined> {
 }
 
 async function trayTooltip(): Promise<string> {
-  // Either read failing counts as no answer: the identity's own values stand in.
+  // Either read failing counts as no answer: the product's name and the build's version stand in.
   const name = await readAppName().catch(() => 'PurrBox');
-  const version = await readAppVersion().catch(() => '0.6.0');
+  const version = await readAppVersion().catch(() => compiledVersion);
   return `${name} v${version}`;
 }
 

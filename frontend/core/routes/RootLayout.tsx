@@ -2,6 +2,7 @@ import { useEffect } from 'react';
 import { Outlet, useRouterState } from '@tanstack/react-router';
 import { handOverFirstCatPicture } from '@/core/desktop/firstPictureMarkup';
 import type { Language } from '@/core/i18n';
+import { LanguageProvider } from '@/core/i18n/useLanguage';
 import { markWindowBody } from './windowClass';
 
 let bodyMarked = false;
@@ -14,9 +15,9 @@ declare module '@tanstack/react-router' {
   }
 }
 
-/** Marks the document with the language of the deepest matched route that declares one. */
-function DocumentLanguage() {
-  const lang = useRouterState({
+/** The language of the deepest matched route that declares one. */
+function useRouteLanguage(): Language | undefined {
+  return useRouterState({
     select: (state) => {
       for (let i = state.matches.length - 1; i >= 0; i -= 1) {
         const found = state.matches[i].staticData?.lang;
@@ -25,6 +26,11 @@ function DocumentLanguage() {
       return undefined;
     },
   });
+}
+
+/** Marks the document with the language of the deepest matched route that declares one. */
+function DocumentLanguage() {
+  const lang = useRouteLanguage();
   useEffect(() => {
     if (lang) document.documentElement.lang = lang;
   }, [lang]);
@@ -58,6 +64,7 @@ function FirstCatPictureOnlyForTheCat() {
 }
 
 export function RootLayout() {
+  const routeLanguage = useRouteLanguage();
   useEffect(() => {
     mountedRoots += 1;
     // Once per page load, even if an error page (or strict mode) mounts the root again.
@@ -74,7 +81,10 @@ export function RootLayout() {
       <DocumentTitle />
       <DocumentLanguage />
       <FirstCatPictureOnlyForTheCat />
-      <Outlet />
+      {/* The console's pages speak the route's language; the windows' pages give their settings'. */}
+      <LanguageProvider language={routeLanguage}>
+        <Outlet />
+      </LanguageProvider>
     </>
   );
 }

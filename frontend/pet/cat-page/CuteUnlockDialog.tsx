@@ -1,7 +1,7 @@
 // The dialog that offers the paid cute animation: its cost and the five styles.
 
 import { Button, Modal, Radio } from '@/kit';
-import { translate, type TextKey } from '@/core/i18n';
+import { useLanguage, useT } from '@/core/i18n/useLanguage';
 import { cuteStyleOptions } from '@/core/desktop';
 
 const clearMask = { background: 'transparent' };
@@ -12,7 +12,6 @@ export interface CuteUnlockDialogProps {
   sending: boolean;
   cost: number;
   style: string;
-  language: string;
   onStyle(style: string): void;
   onClose(): void;
   onConfirm(): void;
@@ -23,12 +22,12 @@ export function CuteUnlockDialog({
   sending,
   cost,
   style,
-  language,
   onStyle,
   onClose,
   onConfirm,
 }: CuteUnlockDialogProps) {
-  const t = (key: TextKey) => translate(language, key);
+  const language = useLanguage();
+  const t = useT();
   const spend = t('confirmCuteGifSpend');
   const at = spend.indexOf('{cost}');
   const before = at < 0 ? spend : spend.slice(0, at);
@@ -66,7 +65,7 @@ export function CuteUnlockDialog({
           <Radio
             size="small"
             value={style}
-            options={cuteStyleOptions(language, (key) => t(key))}
+            options={cuteStyleOptions(language, t)}
             onChange={(value) => onStyle(String(value))}
           />
         </div>

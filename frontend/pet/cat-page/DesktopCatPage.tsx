@@ -12,6 +12,7 @@ import {
   mainCatQuery,
 } from '@/core/api';
 import { useDocumentLanguage } from '@/core/i18n/useDocumentLanguage';
+import { LanguageProvider } from '@/core/i18n/useLanguage';
 import { useAccountSession } from '@/core/session';
 import { usePetSettings } from '@/core/desktop';
 import {
@@ -241,18 +242,19 @@ export function DesktopCatPage() {
         </div>
       )}
       {unlockOpened && (
-        <Suspense fallback={null}>
-          <CuteUnlockDialog
-            open={unlock.open}
-            sending={unlock.sending}
-            cost={unlock.cost}
-            style={unlock.style}
-            language={settings.language}
-            onStyle={unlock.setStyle}
-            onClose={unlock.close}
-            onConfirm={unlock.confirm}
-          />
-        </Suspense>
+        <LanguageProvider language={settings.language}>
+          <Suspense fallback={null}>
+            <CuteUnlockDialog
+              open={unlock.open}
+              sending={unlock.sending}
+              cost={unlock.cost}
+              style={unlock.style}
+              onStyle={unlock.setStyle}
+              onClose={unlock.close}
+              onConfirm={unlock.confirm}
+            />
+          </Suspense>
+        </LanguageProvider>
       )}
     </div>
   );

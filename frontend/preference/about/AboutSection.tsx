@@ -1,18 +1,17 @@
 // The section "about": name and version, a few words, and a button that copies both.
 
 import { Button, Card } from '@/kit';
-import { bindTranslate } from '@/core/i18n';
+import { useT } from '@/core/i18n/useLanguage';
 import type { AppInfo } from '../useAppInfo';
 
 export interface AboutSectionProps {
-  lang: string;
   appInfo: AppInfo;
   infoCopied: boolean;
   onCopy(): void;
 }
 
-export function AboutSection({ lang, appInfo, infoCopied, onCopy }: AboutSectionProps) {
-  const t = bindTranslate(lang);
+export function AboutSection({ appInfo, infoCopied, onCopy }: AboutSectionProps) {
+  const t = useT();
   const nameAndVersion = `${appInfo.name} v${appInfo.version}`;
   return (
     <div style={{ display: 'flex', flexDirection: 'column', gap: 16 }}>

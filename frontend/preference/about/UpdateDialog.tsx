@@ -1,16 +1,16 @@
 import { Button, Modal } from '@/kit';
 import type { AppRelease } from '@/core/api';
-import { bindTranslate, fillText, shortText } from '@/core/i18n';
+import { fillText, shortText } from '@/core/i18n';
+import { useT } from '@/core/i18n/useLanguage';
 import { compiledVersion, openDownloadUrl, releaseVersion } from './release';
 
 export interface UpdateDialogProps {
   release: AppRelease | null;
-  lang: string;
   onClose(): void;
 }
 
-export function UpdateDialog({ release, lang, onClose }: UpdateDialogProps) {
-  const t = bindTranslate(lang);
+export function UpdateDialog({ release, onClose }: UpdateDialogProps) {
+  const t = useT();
   const latest = releaseVersion(release);
   const body = fillText(t('updateAvailableBody'), { current: compiledVersion || '—', latest: shortText(latest) || '—' });
   const download = () => {

@@ -1,9 +1,7 @@
 // The published release, asked for at most once a minute when a sidebar button is clicked.
 
-import { version as packageVersion } from '../../package.json';
-
 /** The version this page was built as (the package's own, so the two cannot drift). */
-export const compiledVersion = packageVersion.trim();
+export { compiledVersion } from '@/core/desktop';
 
 export const releaseCheckIntervalMs = 60000;
 

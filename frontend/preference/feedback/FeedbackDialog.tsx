@@ -4,7 +4,7 @@ import { useEffect, useRef, useState } from 'react';
 import { Button, Card, Input, Modal } from '@/kit';
 import { SupportService, showApiError } from '@/core/api';
 import { emailPattern } from '@/core/forms/emailPattern';
-import { bindTranslate } from '@/core/i18n';
+import { useT } from '@/core/i18n/useLanguage';
 import { showErrorToast, showSuccessToast } from '@/core/toast';
 
 const secondary = 'var(--animal-text-color-secondary, #9f927d)';
@@ -22,12 +22,11 @@ export function feedbackBody(message: string, contact: string):
 }
 
 export interface FeedbackFormProps {
-  lang: string;
   onSent(): void;
 }
 
-export function FeedbackForm({ lang, onSent }: FeedbackFormProps) {
-  const t = bindTranslate(lang);
+export function FeedbackForm({ onSent }: FeedbackFormProps) {
+  const t = useT();
   const [message, setMessage] = useState('');
   const [contact, setContact] = useState('');
   const [sending, setSending] = useState(false);
@@ -109,15 +108,15 @@ export function FeedbackForm({ lang, onSent }: FeedbackFormProps) {
 
 export interface FeedbackDialogProps {
   open: boolean;
-  lang: string;
   onClose(): void;
 }
 
 /** Each opening starts with an empty form: the form exists only while the dialog shows. */
-export function FeedbackDialog({ open, lang, onClose }: FeedbackDialogProps) {
+export function FeedbackDialog({ open, onClose }: FeedbackDialogProps) {
+  const t = useT();
   return (
-    <Modal open={open} title={bindTranslate(lang)('feedbackTitle')} width={480} footer={null} onClose={onClose}>
-      {open && <FeedbackForm lang={lang} onSent={onClose} />}
+    <Modal open={open} title={t('feedbackTitle')} width={480} footer={null} onClose={onClose}>
+      {open && <FeedbackForm onSent={onClose} />}
     </Modal>
   );
 }

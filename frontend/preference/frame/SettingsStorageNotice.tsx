@@ -1,5 +1,5 @@
 import { useSyncExternalStore } from 'react';
-import { bindTranslate, type Language } from '@/core/i18n';
+import { useT } from '@/core/i18n/useLanguage';
 import { getSettingsStorageProblem, subscribeSettingsStorage } from '@/core/desktop';
 import styles from './notice.module.css';
 
@@ -7,10 +7,10 @@ import styles from './notice.module.css';
  * Says that the settings file could not be read or a change not saved, with the shell's reason:
  * the switches then show what this run holds, not what is kept. Nothing while all is well.
  */
-export function SettingsStorageNotice({ language }: { language: Language }) {
+export function SettingsStorageNotice() {
   const problem = useSyncExternalStore(subscribeSettingsStorage, getSettingsStorageProblem);
+  const t = useT();
   if (!problem) return null;
-  const t = bindTranslate(language);
   return (
     <div className={styles.notice} role="alert" data-testid="settings-storage-notice">
       <p className={styles.text}>{t(problem.failed === 'read' ? 'settingsNotRead' : 'settingsNotSaved')}</p>

@@ -3,7 +3,7 @@ import { useQueryClient, type QueryClient } from '@tanstack/react-query';
 import { LoginService, SupportService, UsersService, showApiError, currentUserKey, readUser, refresh, refreshPlans } from '@/core/api';
 import { FieldError, FieldLabel, PasswordField } from '@/core/components';
 import { useSingleFlight } from '@/core/forms/useSingleFlight';
-import { bindTranslate } from '@/core/i18n';
+import { useT } from '@/core/i18n/useLanguage';
 import { setAccessToken } from '@/core/session';
 import { useToastNotice } from '@/core/toast';
 import { Button, Card, Input } from '@/kit';
@@ -47,8 +47,8 @@ async function logIn(queryClient: QueryClient, email: string, password: string):
 }
 
 /** The guest's form in the profile section: log in, or apply for an account. */
-export function LoginPanel({ lang }: { lang: string }) {
-  const t = bindTranslate(lang);
+export function LoginPanel() {
+  const t = useT();
   const queryClient = useQueryClient();
   const { showSuccessToast, showErrorToast } = useToastNotice();
   const [mode, setMode] = useState<LoginMode>('login');

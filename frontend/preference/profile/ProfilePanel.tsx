@@ -4,7 +4,8 @@ import { CreditsShopDialog, creditsFigures, useShopFlag } from '@/catalogue';
 import { UsersService, showApiError, creditsQuery, refresh, refreshPlans, type User } from '@/core/api';
 import { FieldError, FieldLabel, PasswordField } from '@/core/components';
 import { useSingleFlight } from '@/core/forms/useSingleFlight';
-import { bindTranslate, shortText, type TextKey } from '@/core/i18n';
+import { shortText, type TextKey } from '@/core/i18n';
+import { useT } from '@/core/i18n/useLanguage';
 import { drawIfFits, undrawnStyle } from '@/kit/image/pictureSize';
 import { useAccountSession } from '@/core/session';
 import { useToastNotice } from '@/core/toast';
@@ -12,14 +13,12 @@ import { Button, Card, Input, Skeleton } from '@/kit';
 import { checkPasswordChange } from './checks';
 import { LoginPanel } from './LoginPanel';
 
-type Translate = ReturnType<typeof bindTranslate>;
-
 const heading: CSSProperties = { fontWeight: 800, marginBottom: 12 };
 
 /** The profile section: the login form for a guest, else the account, credits, name and password. */
-export function ProfilePanel({ lang }: { lang: string }) {
+export function ProfilePanel() {
   const { user, userLoading, token, logout } = useAccountSession();
-  if (!token) return <LoginPanel lang={lang} />;
+  if (!token) return <LoginPanel />;
   if (userLoading || !user) {
     return (
       <div style={{ width: '100%', padding: '12px 0' }} data-testid="profile-loading">
@@ -27,19 +26,18 @@ export function ProfilePanel({ lang }: { lang: string }) {
       </div>
     );
   }
-  return <AccountView lang={lang} token={token} user={user} onLogout={() => logout(false)} />;
+  return <AccountView token={token} user={user} onLogout={() => logout(false)} />;
 }
 
 interface AccountViewProps {
-  lang: string;
   token: string;
   user: User;
   onLogout: () => void;
 }
 
 // Its texts live as long as the view: leaving the section and coming back starts them again.
-function AccountView({ lang, token, user, onLogout }: AccountViewProps) {
-  const t = bindTranslate(lang);
+function AccountView({ token, user, onLogout }: AccountViewProps) {
+  const t = useT();
   const { shopOpen, openShop, closeShop } = useShopFlag();
   const credits = useQuery(creditsQuery(token));
   const figures = creditsFigures(credits.data, user.credits);
@@ -77,12 +75,12 @@ function AccountView({ lang, token, user, onLogout }: AccountViewProps) {
           </Button>
         </div>
       </Card>
-      <NameCard t={t} fullName={user.full_name} />
-      <PasswordCard t={t} />
+      <NameCard fullName={user.full_name} />
+      <PasswordCard />
       <Button type="dashed" danger onClick={onLogout}>
         {t('logout')}
       </Button>
-      <CreditsShopDialog open={shopOpen} lang={lang} token={token} onClose={closeShop} />
+      <CreditsShopDialog open={shopOpen} token={token} onClose={closeShop} />
     </div>
   );
 }
@@ -104,7 +102,8 @@ function useGuardedMutation<Variables>(send: (variables: Variables) => Promise<u
   return { busy: flight.pending !== null, isRunning: flight.isRunning, start };
 }
 
-function NameCard({ t, fullName }: { t: Translate; fullName: string | null }) {
+function NameCard({ fullName }: { fullName: string | null }) {
+  const t = useT();
   const queryClient = useQueryClient();
   const { showSuccessToast } = useToastNotice();
   const [name, setName] = useState(fullName ?? '');
@@ -151,7 +150,8 @@ function NameCard({ t, fullName }: { t: Translate; fullName: string | null }) {
   );
 }
 
-function PasswordCard({ t }: { t: Translate }) {
+function PasswordCard() {
+  const t = useT();
   const { showSuccessToast } = useToastNotice();
   const [current, setCurrent] = useState('');
   const [next, setNext] = useState('');

@@ -1,6 +1,6 @@
 // Section "cat": the switches and lists that shape the desktop cat.
 
-import { bindTranslate } from '@/core/i18n';
+import { useT } from '@/core/i18n/useLanguage';
 import type { PetSettings, PetSettingsPatch } from '@/core/desktop';
 import { SelectRow, SwitchRow } from '../frame';
 import type { SettingRequest } from '../useShownSetting';
@@ -23,7 +23,7 @@ const switches: readonly { field: SwitchField; label: 'autoAccept' | 'passThroug
 ];
 
 export function CatSettings({ settings, updateSettings, shown }: CatSettingsProps) {
-  const t = bindTranslate(settings.language);
+  const t = useT();
   const update = (patch: PetSettingsPatch) => void updateSettings(patch).catch(() => {});
   return (
     <>

@@ -1,7 +1,7 @@
 // Section "general": launch at login, taskbar button, tray icon and language.
 
 import { useSyncExternalStore } from 'react';
-import { bindTranslate } from '@/core/i18n';
+import { useT } from '@/core/i18n/useLanguage';
 import type { PetSettings, PetSettingsPatch } from '@/core/desktop';
 import { applyTrayVisibility, isTrayHosted, subscribeTrayHosted } from '@/core/desktop';
 import { SelectRow, SwitchRow } from '../frame';
@@ -14,7 +14,7 @@ export interface GeneralSettingsProps {
 }
 
 export function GeneralSettings({ settings, updateSettings, autostartEnabled, onAutostartChange }: GeneralSettingsProps) {
-  const t = bindTranslate(settings.language);
+  const t = useT();
   const trayHosted = useSyncExternalStore(subscribeTrayHosted, isTrayHosted);
   const languageOptions = [
     { key: 'zh-CN', label: t('zhCN') },

@@ -4,6 +4,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, render, screen, within } from '@testing-library/react';
 import type { CatTask } from '@/core/api';
+import { LanguageProvider } from '@/core/i18n/useLanguage';
 import { BackpackCard, type BackpackCardProps } from '../BackpackCard';
 import { MarketCard, type MarketCardProps } from '../../market/MarketCard';
 import { clampProgress, taskLine } from '../cardModel';
@@ -137,7 +138,6 @@ describe('backpack card', () => {
   it.each(cases)('$name', ({ props, want }) => {
     const all: BackpackCardProps = {
       cat: cat(),
-      lang: 'zh-CN',
       onDesktop: false,
       setDesktopPending: false,
       animatePending: false,
@@ -155,20 +155,21 @@ describe('backpack card', () => {
 
   it('names and task texts are plain text; a missing name reads unnamed', () => {
     const { container } = render(
-      <BackpackCard
-        cat={cat({ name: '' })}
-        lang="en"
-        task={task('failed', { error: '<b>bad</b>' })}
-        onDesktop={false}
-        setDesktopPending={false}
-        animatePending={false}
-        desktopDialogHere={false}
-        unlockDialogHere={false}
-        onOpenGallery={none}
-        onRename={none}
-        onDesktopClick={none}
-        onUnlock={none}
-      />,
+      <LanguageProvider language="en">
+        <BackpackCard
+          cat={cat({ name: '' })}
+          task={task('failed', { error: '<b>bad</b>' })}
+          onDesktop={false}
+          setDesktopPending={false}
+          animatePending={false}
+          desktopDialogHere={false}
+          unlockDialogHere={false}
+          onOpenGallery={none}
+          onRename={none}
+          onDesktopClick={none}
+          onUnlock={none}
+        />
+      </LanguageProvider>,
     );
     expect(container.querySelector('b')).toBeNull();
     expect(within(container).getByText('<b>bad</b>')).toBeTruthy();
@@ -181,9 +182,9 @@ describe('backpack card', () => {
     ['a running task', task('running', { message: 'm'.repeat(5_000_000) })],
   ])('a name and the text of %s of 5,000,000 characters show their first 199 and "…"', (_name, latest) => {
     const { container } = render(
+      <LanguageProvider language="en">
       <BackpackCard
         cat={cat({ name: 'n'.repeat(5_000_000) })}
-        lang="en"
         task={latest}
         onDesktop={false}
         setDesktopPending={false}
@@ -194,7 +195,8 @@ describe('backpack card', () => {
         onRename={none}
         onDesktopClick={none}
         onUnlock={none}
-      />,
+      />
+      </LanguageProvider>,
     );
     const letter = latest.status === 'failed' ? 'e' : 'm';
     expect(seen(container).taskText).toBe(`${letter.repeat(199)}…`);
@@ -261,7 +263,6 @@ describe('market card', () => {
   it.each(cases)('$name', ({ props, want }) => {
     const all: MarketCardProps = {
       cat: cat(),
-      lang: 'zh-CN',
       loggedIn: true,
       onDesktop: false,
       purchasePending: false,

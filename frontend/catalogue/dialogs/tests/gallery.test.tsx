@@ -3,6 +3,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import type { Cat } from '@/core/api';
+import { LanguageProvider } from '@/core/i18n/useLanguage';
 import { CatGalleryDialog } from '../CatGalleryDialog';
 import { clampIndex, galleryPictures, stepIndex } from '../../common';
 import { catRecord } from '../../tests/records';
@@ -55,7 +56,11 @@ describe('CatGalleryDialog', () => {
   function show(given: Cat | null, index: number, lang = 'zh-CN') {
     const onIndexChange = vi.fn();
     const onClose = vi.fn();
-    render(<CatGalleryDialog open lang={lang} cat={given} index={index} onIndexChange={onIndexChange} onClose={onClose} />);
+    render(
+      <LanguageProvider language={lang}>
+        <CatGalleryDialog open cat={given} index={index} onIndexChange={onIndexChange} onClose={onClose} />
+      </LanguageProvider>,
+    );
     return { onIndexChange, onClose };
   }
   const caption = () => screen.getByTestId('gallery-caption').textContent;

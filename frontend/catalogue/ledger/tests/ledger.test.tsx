@@ -2,6 +2,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { render } from '@testing-library/react';
 import { LedgerRow, formatLedgerDate, ledgerReasonLabel } from '..';
 import { bindTranslate } from '@/core/i18n';
+import { LanguageProvider } from '@/core/i18n/useLanguage';
 import type { LedgerEntry } from '@/core/api';
 
 let zone: string | undefined;
@@ -49,7 +50,11 @@ describe('formatLedgerDate (Asia/Shanghai)', () => {
 
 describe('LedgerRow', () => {
   const row = (entry: Partial<LedgerEntry> | Record<string, unknown>, lang = 'zh-CN') => {
-    const { container } = render(<LedgerRow entry={entry as LedgerEntry} tr={bindTranslate(lang)} lang={lang} />);
+    const { container } = render(
+      <LanguageProvider language={lang}>
+        <LedgerRow entry={entry as LedgerEntry} />
+      </LanguageProvider>,
+    );
     const [left, right] = Array.from(container.firstElementChild!.children) as HTMLElement[];
     return { reason: left.children[0].textContent, line: left.children[1].textContent, amount: right.textContent, colour: right.style.color };
   };

@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, fireEvent, screen, waitFor } from '@testing-library/react';
 import { useQuery } from '@tanstack/react-query';
 import { ApiError, CreditsService, UsersService, creditsLedgerQuery, currentUserQuery, type CreditsSummary } from '@/core/api';
+import { LanguageProvider } from '@/core/i18n/useLanguage';
 import { NoticeCenter } from '@/core/toast';
 import { renderInApp } from '@/core/tests/renderInApp';
 import { CreditsShopDialog } from '../CreditsShopDialog';
@@ -42,10 +43,10 @@ function open(props: { lang?: string; emphasizeBuyOnce?: boolean } = {}) {
   const onClose = vi.fn(() => events.push('onClose'));
   const onPaid = vi.fn(() => events.push('onPaid'));
   mounted = renderInApp(() => (
-    <>
+    <LanguageProvider language={props.lang ?? 'zh-CN'}>
       <Observers />
-      <CreditsShopDialog open lang={props.lang ?? 'zh-CN'} token="tok" onClose={onClose} onPaid={onPaid} emphasizeBuyOnce={props.emphasizeBuyOnce} />
-    </>
+      <CreditsShopDialog open token="tok" onClose={onClose} onPaid={onPaid} emphasizeBuyOnce={props.emphasizeBuyOnce} />
+    </LanguageProvider>
   ));
   return { onClose, onPaid };
 }

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { MenuSnapshot } from '@/shell/standin';
+import pkg from '../../../package.json';
 import { petStandin, type PetStandin } from './standinPages';
 import { loadPetPage } from './loadPage';
 
@@ -123,6 +124,15 @@ describe('tray icon', () => {
     expect(s.shell.tray('purrbox-tray')!.icon).toMatchObject({ width: 32, height: 32 });
     await pet.initTray();
     expect(s.calls('plugin:tray|new')).toHaveLength(1);
+  });
+
+  it('a shell that cannot tell the name and version: the tooltip has the product and the version it was built as', async () => {
+    const s = petStandin();
+    s.fail('plugin:app|name', 'no name');
+    s.fail('plugin:app|version', 'no version');
+    const pet = await loadPetPage(s.page('main'));
+    await pet.initTray();
+    expect(s.shell.tray('purrbox-tray')!.tooltip).toBe(`PurrBox v${pkg.version}`);
   });
 
   it('refreshes once, 50 ms after the last of a burst of publications, and frees the menus it replaces', async () => {

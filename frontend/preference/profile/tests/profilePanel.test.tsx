@@ -6,6 +6,7 @@ import { act, fireEvent, screen, waitFor, within } from '@testing-library/react'
 import { ApiError, CreditsService, LoginService, SupportService, UsersService, type User } from '@/core/api';
 import { currentUserKey } from '@/core/api';
 import { pageLocation } from '@/core/queryClient';
+import { LanguageProvider } from '@/core/i18n/useLanguage';
 import { NoticeCenter } from '@/core/toast';
 import { renderInApp } from '@/core/tests/renderInApp';
 import { ProfilePanel } from '../ProfilePanel';
@@ -43,7 +44,11 @@ function mock<T extends object>(service: T, method: keyof T, impl: (...args: nev
 }
 
 function mount(lang = 'zh-CN') {
-  mounted = renderInApp(() => <ProfilePanel lang={lang} />);
+  mounted = renderInApp(() => (
+    <LanguageProvider language={lang}>
+      <ProfilePanel />
+    </LanguageProvider>
+  ));
   return mounted;
 }
 
