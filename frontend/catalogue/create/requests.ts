@@ -2,7 +2,8 @@
 
 import type { QueryClient } from '@tanstack/react-query';
 import { CatsService, type CatFromTraits, type CatFromUploadForm, type CatTask, type PagedList, type TaskReply } from '@/core/api';
-import { myCatTasksKey, refresh, refreshPlans } from '@/core/api/queries';
+import { myCatTasksKey } from '@/core/api/queries';
+import { refresh, refreshPlans } from '@/core/api/refresh';
 import { withTaskAtHead } from '../data';
 import { traitValue } from './traitOptions';
 import type { CreateCatFields } from './useCreateCatForm';

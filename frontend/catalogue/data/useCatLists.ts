@@ -3,7 +3,19 @@
 
 import { useCallback, useMemo, useState } from 'react';
 import { useInfiniteQuery, useQuery, type InfiniteData, type UseInfiniteQueryResult } from '@tanstack/react-query';
-import { CatsService, defaultCatsQuery, marketCatsQuery, myCatsQuery, readCatPage, type Cat, type PagedList } from '@/core/api';
+import {
+  CatsService,
+  defaultCatsQuery,
+  loadNextPage,
+  marketCatsKey,
+  marketCatsQuery,
+  myCatsKey,
+  myCatsQuery,
+  readCatPage,
+  type Cat,
+  type PagedList,
+} from '@/core/api';
+import type { QueryKey } from '@tanstack/react-query';
 import { useSingleFlight } from '@/core/forms';
 import { isCatalogueSection, useLatest } from './hooks';
 import { mergeCatLists } from './merge';
@@ -31,16 +43,16 @@ export interface CatList {
 }
 
 /** One next-page request at a time: the library's fetching state plus the page's own flight. */
-function useLoadMore(query: UseInfiniteQueryResult<InfiniteData<PagedList<Cat>, unknown>>) {
+function useLoadMore(query: UseInfiniteQueryResult<InfiniteData<PagedList<Cat>, unknown>>, queryKey: QueryKey) {
   const { pending, isRunning, run } = useSingleFlight();
-  const latest = useLatest(query);
+  const latest = useLatest({ query, queryKey });
   const loadMore = useCallback(async (): Promise<PageOutcome> => {
-    const q = latest.current;
+    const { query: q, queryKey: key } = latest.current;
     if (!q.hasNextPage || q.isFetchingNextPage || isRunning()) return 'skipped';
     let outcome: PageOutcome = 'failed';
     await run(true, async () => {
       // Never cancels a running refresh of the list: the call then joins it.
-      const result = await q.fetchNextPage({ cancelRefetch: false });
+      const result = await loadNextPage(key, () => q.fetchNextPage({ cancelRefetch: false }));
       outcome = result.isError ? 'failed' : 'loaded';
     });
     return outcome;
@@ -81,8 +93,8 @@ export function useCatLists(token: string | null, loggedIn: boolean, activeSecti
   const ownLoaded = useMemo(() => loadedCats(myCats.data), [myCats.data]);
   const marketLoaded = useMemo(() => loadedCats(marketCats.data), [marketCats.data]);
 
-  const backpackMore = useLoadMore(myCats);
-  const marketMore = useLoadMore(marketCats);
+  const backpackMore = useLoadMore(myCats, myCatsKey(token, ownSearch));
+  const marketMore = useLoadMore(marketCats, marketCatsKey(token, marketTrimmed));
   const listOf = (
     query: typeof myCats,
     loaded: Cat[],

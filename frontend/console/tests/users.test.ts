@@ -1,7 +1,7 @@
 // The settings and admin forms' schemas, the user rows and the paged user list: what a user typed
 // or what the server answered → what the page shows or sends.
 import { describe, expect, it } from 'vitest';
-import { readAllUsers } from '@/core/api/queries';
+import { readAllUsers } from '@/core/api/userList';
 import { changedProfileFields } from '@/console/settings/ProfileSection';
 import { userUpdateBody } from '@/console/users/EditUserDialog';
 import { clampPageIndex, pageIndexForSize, userRows } from '@/console/users/rows';

@@ -26,6 +26,8 @@ export {
 export { apiErrorCode, apiErrorKeys, apiErrorMessage, showApiError, traitFieldKeys, type ShowText } from './errors';
 export type * from './types';
 export * from './queries';
+export * from './refresh';
+export * from './userList';
 export {
   MalformedAnswerError,
   orderedTask,

@@ -1,4 +1,5 @@
 // Every server-state query of the app, key and request together: the only spelling of each key.
+// The console's paged user reader is in userList.ts, the refreshes after changes in refresh.ts.
 // useQuery(creditsQuery(token)), queryClient.setQueryData(myCatTasksKey(token), …) and
 // invalidation by prefix (creditsKey(token), currentUserKey()) all go through the factories here.
 //
@@ -17,12 +18,12 @@ import {
   infiniteQueryOptions,
   queryOptions,
   experimental_streamedQuery as streamedQuery,
-  type QueryClient,
   type QueryKey,
 } from '@tanstack/react-query';
 import { CatsService, CreditsService, TasksService, UsersService } from './services';
 import { readCatPage, readCreditsAnswer, readCurrentUser, readLedgerPage, readTaskList } from './records';
 import type { Cat, PagedList } from './types';
+import { readAllUsers } from './userList';
 
 /** The session token as the session hook reads it: none when logged out. */
 export type SessionToken = string | null;
@@ -80,39 +81,6 @@ export const currentUserQuery = (token: SessionToken) =>
     queryFn: async () => readCurrentUser(await UsersService.readUserMe()),
     enabled: hasToken(token),
   });
-
-export const usersPageSize = 100;
-
-/**
- * Every account, in pages of 100: the first answer is drawn at once, the next pages follow while
- * `count` says there are more. A short page, a page without a new id or reaching `count` ends it;
- * duplicate ids are dropped. An answer without a `data` array fails the list.
- */
-export async function* readAllUsers(
-  readPage: (skip: number) => Promise<unknown> = (skip) => UsersService.readUsers({ skip, limit: usersPageSize }),
-): AsyncGenerator<unknown[]> {
-  const seen = new Set<string>();
-  let skip = 0;
-  let total = 0;
-  for (;;) {
-    const answer = (await readPage(skip)) as { data?: unknown; count?: unknown } | null;
-    const rows = answer && Array.isArray(answer.data) ? (answer.data as unknown[]) : null;
-    if (!rows) throw new Error('user list answer without a data array');
-    const fresh = rows.filter((row) => {
-      const id = (row as { id?: unknown } | null)?.id;
-      if (typeof id !== 'string') return true;
-      if (seen.has(id)) return false;
-      seen.add(id);
-      return true;
-    });
-    const newIds = fresh.some((row) => typeof (row as { id?: unknown } | null)?.id === 'string');
-    total += fresh.length;
-    yield fresh;
-    skip += rows.length;
-    const count = typeof answer?.count === 'number' ? answer.count : 0;
-    if (rows.length < usersPageSize || !newIds || total >= count) return;
-  }
-}
 
 /** The console's user list: every account (streamed; a reload keeps the old list until it is done). */
 export const usersQuery = () =>
@@ -230,74 +198,3 @@ export const marketCatsQuery = (
   search: string,
   fetchPage: CatPageFetcher = async (request) => readCatPage(await CatsService.listMarketCats(request)),
 ) => catListOptions(marketCatsKey(token, search), token, search, fetchPage);
-
-// ---- refresh sequences -------------------------------------------------------------------------
-
-/**
- * A refresh: invalidation of each key prefix, either one after the other, each awaited (its
- * queries in use loaded again) before the next starts, or all started together.
- */
-export interface RefreshPlan {
-  order: 'inTurn' | 'together';
-  keys: readonly QueryKey[];
-}
-
-/**
- * One key's refresh. It never cancels a running fetch of the same queries (the library's default
- * does): a long list's refresh runs to its end and a refresh asked for meanwhile joins it; one
- * asked for while a next page loads waits for that page, then runs, so the page is not lost.
- */
-async function refreshKey(client: QueryClient, queryKey: QueryKey): Promise<void> {
-  const loadingMore = client
-    .getQueryCache()
-    .findAll({ queryKey })
-    .filter((query) => query.state.fetchStatus === 'fetching' && query.state.fetchMeta?.fetchMore)
-    .map((query) => query.promise?.catch(() => undefined));
-  if (loadingMore.length > 0) await Promise.all(loadingMore);
-  await client.invalidateQueries({ queryKey }, { cancelRefetch: false });
-}
-
-export async function refresh(client: QueryClient, plan: RefreshPlan): Promise<void> {
-  if (plan.order === 'inTurn') {
-    for (const queryKey of plan.keys) await refreshKey(client, queryKey);
-    return;
-  }
-  await Promise.all(plan.keys.map((queryKey) => refreshKey(client, queryKey)));
-}
-
-const inTurn = (...keys: QueryKey[]): RefreshPlan => ({ order: 'inTurn', keys });
-const together = (...keys: QueryKey[]): RefreshPlan => ({ order: 'together', keys });
-
-/** The refreshes the pages run after their changes. */
-export const refreshPlans = {
-  /** A log-in: every user, loaded again. */
-  afterLogin: () => inTurn(currentUserKey()),
-  /** The display name saved: the user read again (account card, sidebar, the field). */
-  afterProfileChange: () => inTurn(currentUserKey()),
-  /** The cat page's cute order: credits and tasks marked stale, nobody waits. */
-  afterCuteOrder: (token: SessionToken) => together(creditsKey(token), myCatTasksKey(token)),
-  /** A catalogue animation order. */
-  afterAnimateOrder: (token: SessionToken) =>
-    inTurn(myCatTasksKey(token), creditsKey(token), creditsLedgerKey(token), currentUserKey()),
-  /** A new cat created. */
-  afterCreateCat: (token: SessionToken) =>
-    inTurn(myCatsKey(token), myCatTasksKey(token), creditsKey(token), creditsLedgerKey(token), currentUserKey()),
-  /** A generation task seen finishing. */
-  afterTaskFinished: (token: SessionToken) =>
-    together(myCatsKey(token), creditsKey(token), creditsLedgerKey(token), currentUserKey()),
-  /** A rename, or a cat put on the desktop. */
-  afterMyCatsChange: (token: SessionToken) => inTurn(myCatsKey(token)),
-  /**
-   * A cat's animations changed where these lists did not see it (the cat window's unlock), or an
-   * order found the animation there already: the lists that show cats are read again.
-   */
-  afterCatAnimationsChanged: (token: SessionToken) => together(myCatsKey(token), marketCatsKey(token)),
-  /** A market cat bought. */
-  afterPurchase: (token: SessionToken) => inTurn(myCatsKey(token), marketCatsKey(token)),
-  /** A payment in the credits shop (the page's own onPaid refreshes credits and ledger after). */
-  afterPayment: (token: SessionToken) => inTurn(creditsKey(token), creditsLedgerKey(token), currentUserKey()),
-  /** A shop payment as the pages that opened the shop see it. */
-  afterShopPaid: (token: SessionToken) => inTurn(creditsKey(token), creditsLedgerKey(token)),
-  /** A change of the user list in the console. */
-  afterUsersChange: () => inTurn(usersKey()),
-} satisfies Record<string, (...args: never[]) => RefreshPlan>;

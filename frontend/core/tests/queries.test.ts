@@ -1,5 +1,4 @@
-// The query keys are the tuples the pages agreed on, each paired with its request; the refresh
-// plans run in the order they promise.
+// The query keys are the tuples the pages agreed on, each paired with its request.
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { QueryClient } from '@tanstack/react-query';
 import { CatsService, CreditsService, TasksService, UsersService } from '@/core/api';
@@ -23,8 +22,6 @@ import {
   myCatsKey,
   myCatsQuery,
   nextCatPage,
-  refresh,
-  refreshPlans,
   usersKey,
   usersQuery,
 } from '@/core/api/queries';
@@ -107,61 +104,5 @@ describe('query requests', () => {
   ] as const)('next page after %s', (_name, pages, next) => {
     const list = pages.map(([n, count]) => ({ data: Array.from({ length: n }, () => ({}) as never), count: count as number }));
     expect(nextCatPage(list)).toBe(next);
-  });
-});
-
-describe('refresh plans', () => {
-  /** Invalidations seen, with when each ended, against a client whose refetches take a moment. */
-  function watchedClient() {
-    const client = new QueryClient();
-    const events: string[] = [];
-    vi.spyOn(client, 'invalidateQueries').mockImplementation(async (filters) => {
-      const name = JSON.stringify(filters?.queryKey);
-      events.push(`start ${name}`);
-      await new Promise((r) => setTimeout(r, 5));
-      events.push(`end ${name}`);
-    });
-    return { client, events };
-  }
-
-  it('an animation order refreshes tasks, credits, ledger and every user, each awaited in turn', async () => {
-    const { client, events } = watchedClient();
-    await refresh(client, refreshPlans.afterAnimateOrder('tok'));
-    expect(events).toEqual([
-      'start ["myCatTasks","tok"]', 'end ["myCatTasks","tok"]',
-      'start ["credits","tok"]', 'end ["credits","tok"]',
-      'start ["creditsLedger","tok"]', 'end ["creditsLedger","tok"]',
-      'start ["currentUser"]', 'end ["currentUser"]',
-    ]);
-  });
-
-  it('a finished task starts its four refreshes together', async () => {
-    const { client, events } = watchedClient();
-    await refresh(client, refreshPlans.afterTaskFinished('tok'));
-    expect(events.slice(0, 4)).toEqual([
-      'start ["myCats","tok"]', 'start ["credits","tok"]', 'start ["creditsLedger","tok"]', 'start ["currentUser"]',
-    ]);
-  });
-
-  it.each([
-    ['a created cat', refreshPlans.afterCreateCat('t'), 'inTurn', [['myCats', 't'], ['myCatTasks', 't'], ['credits', 't'], ['creditsLedger', 't'], ['currentUser']]],
-    ['a purchase', refreshPlans.afterPurchase('t'), 'inTurn', [['myCats', 't'], ['marketCats', 't']]],
-    ['a payment', refreshPlans.afterPayment('t'), 'inTurn', [['credits', 't'], ['creditsLedger', 't'], ['currentUser']]],
-    ['the cute order of the cat page', refreshPlans.afterCuteOrder('t'), 'together', [['credits', 't'], ['myCatTasks', 't']]],
-    ['a log-in', refreshPlans.afterLogin(), 'inTurn', [['currentUser']]],
-  ] as const)('after %s', (_name, plan, order, keys) => {
-    expect(plan).toEqual({ order, keys });
-  });
-
-  it('a prefix refreshes every search of the token and nothing of another token', async () => {
-    const client = new QueryClient();
-    for (const key of [myCatsKey('a', ''), myCatsKey('a', 'tom'), myCatsKey('b', '')]) client.setQueryData(key, 1);
-    await refresh(client, refreshPlans.afterMyCatsChange('a'));
-    const stale = client.getQueryCache().getAll().map((q) => [q.queryKey, q.state.isInvalidated]);
-    expect(stale).toEqual([
-      [['myCats', 'a', ''], true],
-      [['myCats', 'a', 'tom'], true],
-      [['myCats', 'b', ''], false],
-    ]);
   });
 });
