@@ -120,5 +120,8 @@ test('delete account: alice ends on "/login" without her token; admin is refused
   assert.ok(await admin.evaluate(() => localStorage.getItem('access_token')));
   await admin.keyboard.press('Escape');
   await waitFor(async () => (await admin.getByRole('dialog').count()) === 0, { message: 'closed by Esc' });
-  assert.equal(await admin.evaluate(() => document.activeElement?.textContent), 'Delete Account', 'focus back on the trigger');
+  // The dialog hands the focus back a frame after it has gone.
+  await waitFor(async () => (await admin.evaluate(() => document.activeElement?.textContent)) === 'Delete Account', {
+    message: 'focus back on the trigger',
+  });
 }, { timeout: 90000 });
