@@ -5,6 +5,7 @@
 #undef Status
 
 #include "shell/gtk/gtk_window.h"
+#include "shell/gtk/gtk_window_parts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,63 +22,12 @@
 
 namespace purrbox::shell {
 
+using window_parts::is_local;
+using window_parts::rounded;
+
 namespace {
 
-constexpr const char* kLocalPrefix = "purrbox://localhost";
 const char* const kAllowList[] = {"purrbox://localhost/*", nullptr};
-
-bool is_local(const char* uri) {
-  if (!uri) return false;
-  size_t n = std::strlen(kLocalPrefix);
-  if (std::strncmp(uri, kLocalPrefix, n) != 0) return false;
-  char next = uri[n];
-  return next == '\0' || next == '/' || next == '?' || next == '#';
-}
-
-// An http or https address with a host, as GLib parses it (no shell, no command line).
-bool is_web_address(const char* uri) {
-  if (!uri) return false;
-  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
-  if (!parsed) return false;
-  const char* scheme = g_uri_get_scheme(parsed);
-  const char* host = g_uri_get_host(parsed);
-  bool web = scheme && (g_ascii_strcasecmp(scheme, "http") == 0 || g_ascii_strcasecmp(scheme, "https") == 0) && host &&
-             *host != '\0';
-  g_uri_unref(parsed);
-  return web;
-}
-
-int rounded(double v) { return static_cast<int>(std::lround(v)); }
-
-// The window manager's borders around a window (left + right, top + bottom, logical pixels) when
-// it names them; `b` is left alone otherwise.
-void frame_borders(GdkWindow* g, GdkPoint& b) {
-  if (!GDK_IS_X11_WINDOW(g)) return;
-  GdkDisplay* gd = gdk_window_get_display(g);
-  Atom type = None;
-  int format = 0;
-  unsigned long n = 0, after = 0;
-  unsigned char* data = nullptr;
-  gdk_x11_display_error_trap_push(gd);
-  int got = XGetWindowProperty(GDK_WINDOW_XDISPLAY(g), GDK_WINDOW_XID(g),
-                               gdk_x11_get_xatom_by_name_for_display(gd, "_NET_FRAME_EXTENTS"), 0, 4, False,
-                               XA_CARDINAL, &type, &format, &n, &after, &data);
-  gdk_x11_display_error_trap_pop_ignored(gd);
-  if (got == Success && data && type == XA_CARDINAL && format == 32 && n == 4) {
-    const auto* v = reinterpret_cast<const long*>(data);
-    int s = gdk_window_get_scale_factor(g);
-    b = {static_cast<int>(v[0] + v[1]) / s, static_cast<int>(v[2] + v[3]) / s};
-  }
-  if (data) XFree(data);
-}
-
-// How long reads answer a move or resize asked of a mapped window when the window manager's
-// geometry has not come to it: one it placed elsewhere is then taken as it placed it.
-constexpr gint64 kAskedLifetime = 2 * G_USEC_PER_SEC;
-
-// How long after a press the page may still hand over its address. The engine lets a page's
-// timers act for the user for one second; the rest is for a loaded machine.
-constexpr gint64 kGestureLifetime = 5 * G_USEC_PER_SEC;
 
 struct ReplyData {
   WebKitScriptMessageReply* reply;
@@ -254,123 +204,6 @@ int GtkShellWindow::scale() const { return window_ ? gtk_widget_get_scale_factor
 
 GdkWindow* GtkShellWindow::gdk() const { return window_ ? gtk_widget_get_window(GTK_WIDGET(window_)) : nullptr; }
 
-// The X server's geometry of a mapped window lags a move or resize until the window manager has
-// carried it out; a page reads it right after asking (to keep the cat in the screen), so until
-// then the reads answer what was asked, as a synchronous move would.
-// A hidden window answers what it will take from GTK itself; a maximized or fullscreen one keeps
-// the window manager's geometry.
-bool GtkShellWindow::places_itself() const {
-  return gtk_widget_get_mapped(GTK_WIDGET(window_)) && !is_maximized() && !is_fullscreen();
-}
-
-bool GtkShellWindow::asking_position() const {
-  return askedPositionAt_ && g_get_monotonic_time() - askedPositionAt_ < kAskedLifetime;
-}
-
-bool GtkShellWindow::asking_size() const {
-  return askedSizeAt_ && g_get_monotonic_time() - askedSizeAt_ < kAskedLifetime;
-}
-
-gboolean GtkShellWindow::on_configure(GtkWidget*, GdkEventConfigure*, gpointer self) {
-  auto* w = static_cast<GtkShellWindow*>(self);
-  GdkWindow* g = w->gdk();
-  if (!g || (!w->askedPositionAt_ && !w->askedSizeAt_)) return FALSE;
-  GdkRectangle r;
-  gdk_window_get_frame_extents(g, &r);
-  if (r.x == w->askedPosition_.x && r.y == w->askedPosition_.y) w->askedPositionAt_ = 0;
-  if (gdk_window_get_width(g) == w->askedSize_.x && gdk_window_get_height(g) == w->askedSize_.y) w->askedSizeAt_ = 0;
-  return FALSE;
-}
-
-Result<PhysicalSize> GtkShellWindow::outer_size() const {
-  if (destroyed_) return Result<PhysicalSize>::failure("window destroyed");
-  int s = scale();
-  if (GdkWindow* g = gdk(); g && gtk_widget_get_mapped(GTK_WIDGET(window_))) {
-    GdkRectangle r;
-    gdk_window_get_frame_extents(g, &r);
-    if (asking_size()) {
-      // The frame keeps its borders around the client size asked for. The window manager's own
-      // figure for them holds through a resize; two reads of the geometry would race it.
-      GdkPoint b{r.width - gdk_window_get_width(g), r.height - gdk_window_get_height(g)};
-      frame_borders(g, b);
-      r.width = askedSize_.x + b.x;
-      r.height = askedSize_.y + b.y;
-    }
-    return PhysicalSize{static_cast<std::uint32_t>(r.width * s), static_cast<std::uint32_t>(r.height * s)};
-  }
-  int w = 0, h = 0;
-  gtk_window_get_size(window_, &w, &h);
-  return PhysicalSize{static_cast<std::uint32_t>(w * s), static_cast<std::uint32_t>(h * s)};
-}
-
-Result<PhysicalSize> GtkShellWindow::inner_size() const {
-  if (destroyed_) return Result<PhysicalSize>::failure("window destroyed");
-  int w = 0, h = 0, s = scale();
-  gtk_window_get_size(window_, &w, &h);
-  if (asking_size() && gtk_widget_get_mapped(GTK_WIDGET(window_))) {
-    w = askedSize_.x;
-    h = askedSize_.y;
-  }
-  return PhysicalSize{static_cast<std::uint32_t>(w * s), static_cast<std::uint32_t>(h * s)};
-}
-
-Result<PhysicalPosition> GtkShellWindow::outer_position() const {
-  if (destroyed_) return Result<PhysicalPosition>::failure("window destroyed");
-  int s = scale();
-  if (GdkWindow* g = gdk(); g && gtk_widget_get_mapped(GTK_WIDGET(window_))) {
-    if (asking_position()) return PhysicalPosition{askedPosition_.x * s, askedPosition_.y * s};
-    GdkRectangle r;
-    gdk_window_get_frame_extents(g, &r);
-    return PhysicalPosition{r.x * s, r.y * s};
-  }
-  int x = 0, y = 0;
-  gtk_window_get_position(window_, &x, &y);
-  return PhysicalPosition{x * s, y * s};
-}
-
-Result<PhysicalPosition> GtkShellWindow::inner_position() const {
-  if (destroyed_) return Result<PhysicalPosition>::failure("window destroyed");
-  int s = scale(), x = 0, y = 0;
-  if (GdkWindow* g = gdk(); g && gtk_widget_get_mapped(GTK_WIDGET(window_))) {
-    gdk_window_get_origin(g, &x, &y);
-    if (asking_position()) {
-      // The client keeps its place in the frame.
-      GdkRectangle r;
-      gdk_window_get_frame_extents(g, &r);
-      x += askedPosition_.x - r.x;
-      y += askedPosition_.y - r.y;
-    }
-  } else {
-    gtk_window_get_position(window_, &x, &y);
-  }
-  return PhysicalPosition{x * s, y * s};
-}
-
-Result<double> GtkShellWindow::scale_factor() const {
-  if (destroyed_) return Result<double>::failure("window destroyed");
-  return static_cast<double>(scale());
-}
-
-Result<std::optional<Monitor>> GtkShellWindow::current_monitor() const {
-  if (destroyed_) return Result<std::optional<Monitor>>::failure("window destroyed");
-  GdkWindow* g = gdk();
-  if (!g) return std::optional<Monitor>();
-  GdkMonitor* m = gdk_display_get_monitor_at_window(gdk_window_get_display(g), g);
-  if (!m) return std::optional<Monitor>();
-  Monitor r;
-  int s = gdk_monitor_get_scale_factor(m);
-  GdkRectangle geo, work;
-  gdk_monitor_get_geometry(m, &geo);
-  gdk_monitor_get_workarea(m, &work);
-  if (const char* model = gdk_monitor_get_model(m)) r.name = model;
-  r.position = {geo.x * s, geo.y * s};
-  r.size = {static_cast<std::uint32_t>(geo.width * s), static_cast<std::uint32_t>(geo.height * s)};
-  r.workPosition = {work.x * s, work.y * s};
-  r.workSize = {static_cast<std::uint32_t>(work.width * s), static_cast<std::uint32_t>(work.height * s)};
-  r.scaleFactor = s;
-  return std::optional<Monitor>(r);
-}
-
 Result<std::string> GtkShellWindow::title() const {
   if (destroyed_) return Result<std::string>::failure("window destroyed");
   const char* t = gtk_window_get_title(window_);
@@ -401,63 +234,6 @@ Theme GtkShellWindow::theme() const {
   if (name && std::strstr(name, "dark")) dark = TRUE;
   g_free(name);
   return dark ? Theme::Dark : Theme::Light;
-}
-
-Status GtkShellWindow::set_position(const Position& p) {
-  if (destroyed_) return Status::failure("window destroyed");
-  int s = scale(), x = 0, y = 0;
-  // GDK positions are in logical (scaled) units.
-  if (auto* l = std::get_if<LogicalPosition>(&p)) {
-    x = rounded(l->x);
-    y = rounded(l->y);
-  } else {
-    auto ph = std::get<PhysicalPosition>(p);
-    x = rounded(ph.x / static_cast<double>(s));
-    y = rounded(ph.y / static_cast<double>(s));
-  }
-  gtk_window_move(window_, x, y);
-  if (places_itself()) {
-    askedPosition_ = {x, y};
-    askedPositionAt_ = g_get_monotonic_time();
-  }
-  return {};
-}
-
-Status GtkShellWindow::set_size(const Size& size) {
-  if (destroyed_) return Status::failure("window destroyed");
-  int s = scale(), w = 0, h = 0;
-  if (auto* l = std::get_if<LogicalSize>(&size)) {
-    w = rounded(l->width);
-    h = rounded(l->height);
-  } else {
-    auto ph = std::get<PhysicalSize>(size);
-    w = rounded(ph.width / static_cast<double>(s));
-    h = rounded(ph.height / static_cast<double>(s));
-  }
-  if (w < 1 || h < 1) return Status::failure("size must be positive");
-  if (!def_resizable_) {
-    w = std::max(w, rounded(def_.minWidth.value_or(1)));
-    h = std::max(h, rounded(def_.minHeight.value_or(1)));
-    pin_size(w, h);
-  } else {
-    // GTK keeps a resizable window within its hints.
-    int minW = rounded(def_.minWidth.value_or(1)), minH = rounded(def_.minHeight.value_or(1));
-    w = std::clamp(w, minW, std::max(minW, rounded(def_.maxWidth.value_or(G_MAXSHORT))));
-    h = std::clamp(h, minH, std::max(minH, rounded(def_.maxHeight.value_or(G_MAXSHORT))));
-  }
-  gtk_window_resize(window_, w, h);
-  if (places_itself()) {
-    askedSize_ = {w, h};
-    askedSizeAt_ = g_get_monotonic_time();
-  }
-  return {};
-}
-
-void GtkShellWindow::pin_size(int w, int h) {
-  GdkGeometry g{};
-  g.min_width = g.max_width = w;
-  g.min_height = g.max_height = h;
-  gtk_window_set_geometry_hints(window_, nullptr, &g, static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
 }
 
 Status GtkShellWindow::set_title(const std::string& title) {
@@ -670,105 +446,10 @@ gboolean GtkShellWindow::on_user_input(GtkWidget*, GdkEvent* event, gpointer sel
   return FALSE;
 }
 
-// Pages never open windows of their own. A web address the user clicked goes to the desktop's
-// browser instead; every other scheme (javascript:, file:, our own) and every request that no
-// click made goes nowhere. The engine counts every open a click's handler makes, and those of
-// the timers it sets, as the user's: the desktop gets one address per press in this window.
-void GtkShellWindow::hand_to_desktop(WebKitNavigationAction* action) {
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (!webkit_navigation_action_is_user_gesture(action) || !is_web_address(uri)) return;
-  if (gestureSpent_ || g_get_monotonic_time() - gestureAt_ > kGestureLifetime) {
-    std::fprintf(stderr, "purrbox: window %s opens one web address per click: refused %s\n", def_.label.c_str(), uri);
-    return;
-  }
-  gestureSpent_ = true;
-  GAppLaunchContext* ctx = launch_context_for_desktop();
-  g_app_info_launch_default_for_uri_async(uri, ctx, nullptr, nullptr, nullptr);
-  g_object_unref(ctx);
-}
-
-// window.open() asks here, a link with a target through the policy decision: both end here.
-GtkWidget* GtkShellWindow::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
-  static_cast<GtkShellWindow*>(self)->hand_to_desktop(action);
-  return nullptr;
-}
-
-gboolean GtkShellWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                          gpointer self) {
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    static_cast<GtkShellWindow*>(self)->hand_to_desktop(
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
-  }
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-    WebKitNavigationAction* a =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(a));
-    // The UI process cannot tell a frame's navigation from the top document's here, so every
-    // navigation stays on the local origin (blank frames aside).
-    if (!is_local(uri) && !(uri && (std::strcmp(uri, "about:blank") == 0 || std::strcmp(uri, "about:srcdoc") == 0))) {
-      webkit_policy_decision_ignore(decision);
-      return TRUE;
-    }
-  }
-  if (refuse_download_response(decision, type)) return TRUE;
-  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-    auto* r = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-    const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(r));
-    if (webkit_response_policy_decision_is_main_frame_main_resource(r) && !is_local(uri)) {
-      webkit_policy_decision_ignore(decision);
-      return TRUE;
-    }
-  }
-  return FALSE;
-}
-
 void GtkShellWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   auto* w = static_cast<GtkShellWindow*>(self);
   if (event == WEBKIT_LOAD_STARTED) w->host_.page_loading(w->def_.label);
   if (event == WEBKIT_LOAD_FINISHED) w->host_.page_loaded(w->def_.label);
-}
-
-namespace {
-constexpr int kCrashReloadsPerMinute = 3;
-constexpr gint64 kMinute = 60 * G_USEC_PER_SEC;
-}  // namespace
-
-void GtkShellWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
-                                               gpointer self) {
-  auto* w = static_cast<GtkShellWindow*>(self);
-  std::fprintf(stderr, "purrbox: the web process of window %s ended (%s); loading its page again\n",
-               w->def_.label.c_str(),
-               reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "out of memory"
-               : reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API ? "ended by the shell"
-                                                                 : "crashed");
-  w->reload_after_crash();
-}
-
-void GtkShellWindow::reload_after_crash() {
-  if (destroyed_ || reloadSource_) return;
-  const gint64 now = g_get_monotonic_time();
-  std::erase_if(crashReloads_, [&](gint64 t) { return now - t >= kMinute; });
-  // A page that keeps crashing its process waits until the oldest reload is a minute old.
-  const gint64 wait = static_cast<int>(crashReloads_.size()) < kCrashReloadsPerMinute ? 0
-                                                                                      : crashReloads_.front() + kMinute - now;
-  reloadSource_ = g_timeout_add(
-      static_cast<guint>(std::max<gint64>(wait, 0) / 1000),
-      +[](gpointer self) -> gboolean {
-        auto* w = static_cast<GtkShellWindow*>(self);
-        w->reloadSource_ = 0;
-        if (w->destroyed_) return G_SOURCE_REMOVE;
-        w->crashReloads_.push_back(g_get_monotonic_time());
-        const char* uri = webkit_web_view_get_uri(w->view_);
-        if (uri && is_local(uri)) {
-          webkit_web_view_reload(w->view_);
-        } else {
-          w->load(std::string(kLocalPrefix) + (w->def_.url.value.starts_with("/") ? "" : "/") + w->def_.url.value);
-        }
-        return G_SOURCE_REMOVE;
-      },
-      this);
 }
 
 gboolean GtkShellWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,

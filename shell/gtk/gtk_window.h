@@ -1,4 +1,6 @@
-// A GTK toplevel with its WebKit view, its own user content manager and the bridge scripts.
+// A GTK toplevel with its WebKit view, its own user content manager and the bridge scripts. Its
+// geometry, its navigation policy and its reload after a crash have files of their own beside
+// gtk_window.cpp (gtk_window_geometry.cpp, gtk_window_navigation.cpp, gtk_window_crash.cpp).
 #pragma once
 
 #include <gtk/gtk.h>

@@ -1,0 +1,88 @@
+// GtkShellWindow's navigation policy: pages never leave our origin nor open windows; a web address
+// the user clicked goes to the desktop's browser.
+#include "shell/gtk/gtk_window.h"
+
+#include "shell/gtk/download_policy.h"
+#include "shell/gtk/engine_env.h"
+#include "shell/gtk/gtk_window_parts.h"
+
+namespace purrbox::shell {
+
+using window_parts::is_local;
+
+namespace {
+
+// An http or https address with a host, as GLib parses it (no shell, no command line).
+bool is_web_address(const char* uri) {
+  if (!uri) return false;
+  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
+  if (!parsed) return false;
+  const char* scheme = g_uri_get_scheme(parsed);
+  const char* host = g_uri_get_host(parsed);
+  bool web = scheme && (g_ascii_strcasecmp(scheme, "http") == 0 || g_ascii_strcasecmp(scheme, "https") == 0) && host &&
+             *host != '\0';
+  g_uri_unref(parsed);
+  return web;
+}
+
+// How long after a press the page may still hand over its address. The engine lets a page's
+// timers act for the user for one second; the rest is for a loaded machine.
+constexpr gint64 kGestureLifetime = 5 * G_USEC_PER_SEC;
+
+}  // namespace
+
+// Pages never open windows of their own. A web address the user clicked goes to the desktop's
+// browser instead; every other scheme (javascript:, file:, our own) and every request that no
+// click made goes nowhere. The engine counts every open a click's handler makes, and those of
+// the timers it sets, as the user's: the desktop gets one address per press in this window.
+void GtkShellWindow::hand_to_desktop(WebKitNavigationAction* action) {
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (!webkit_navigation_action_is_user_gesture(action) || !is_web_address(uri)) return;
+  if (gestureSpent_ || g_get_monotonic_time() - gestureAt_ > kGestureLifetime) {
+    std::fprintf(stderr, "purrbox: window %s opens one web address per click: refused %s\n", def_.label.c_str(), uri);
+    return;
+  }
+  gestureSpent_ = true;
+  GAppLaunchContext* ctx = launch_context_for_desktop();
+  g_app_info_launch_default_for_uri_async(uri, ctx, nullptr, nullptr, nullptr);
+  g_object_unref(ctx);
+}
+
+// window.open() asks here, a link with a target through the policy decision: both end here.
+GtkWidget* GtkShellWindow::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
+  static_cast<GtkShellWindow*>(self)->hand_to_desktop(action);
+  return nullptr;
+}
+
+gboolean GtkShellWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                          gpointer self) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    static_cast<GtkShellWindow*>(self)->hand_to_desktop(
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    WebKitNavigationAction* a =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(a));
+    // The UI process cannot tell a frame's navigation from the top document's here, so every
+    // navigation stays on the local origin (blank frames aside).
+    if (!is_local(uri) && !(uri && (std::strcmp(uri, "about:blank") == 0 || std::strcmp(uri, "about:srcdoc") == 0))) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+  }
+  if (refuse_download_response(decision, type)) return TRUE;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    auto* r = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(r));
+    if (webkit_response_policy_decision_is_main_frame_main_resource(r) && !is_local(uri)) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+}  // namespace purrbox::shell
