@@ -22,6 +22,7 @@
 #include "shell/gtk/download_policy.h"
 #include "shell/gtk/engine_env.h"
 #include "shell/gtk/gtk_desktop.h"
+#include "shell/gtk/gtk_common.h"
 #include "shell/gtk/gtk_window.h"
 #include "shell/gtk/single_instance.h"
 #include "shell/gtk/test_control.h"
@@ -29,33 +30,11 @@
 
 namespace purrbox::shell {
 
+using gtk_common::is_local;
+using gtk_common::kLocalPrefix;
+using gtk_common::monitor_record;
+
 namespace {
-
-constexpr const char* kLocalPrefix = "purrbox://localhost";
-
-// True for purrbox://localhost and anything under it (not purrbox://localhost.evil).
-bool is_local_uri(const char* uri) {
-  if (!uri) return false;
-  size_t n = std::strlen(kLocalPrefix);
-  if (std::strncmp(uri, kLocalPrefix, n) != 0) return false;
-  char next = uri[n];
-  return next == '\0' || next == '/' || next == '?' || next == '#';
-}
-
-Monitor monitor_record(GdkMonitor* m) {
-  Monitor r;
-  int s = gdk_monitor_get_scale_factor(m);
-  GdkRectangle g, w;
-  gdk_monitor_get_geometry(m, &g);
-  gdk_monitor_get_workarea(m, &w);
-  if (const char* model = gdk_monitor_get_model(m)) r.name = model;
-  r.position = {g.x * s, g.y * s};
-  r.size = {static_cast<std::uint32_t>(g.width * s), static_cast<std::uint32_t>(g.height * s)};
-  r.workPosition = {w.x * s, w.y * s};
-  r.workSize = {static_cast<std::uint32_t>(w.width * s), static_cast<std::uint32_t>(w.height * s)};
-  r.scaleFactor = s;
-  return r;
-}
 
 // A DRM render node is the sign of a GPU driver; without one, GL is a software rasterizer.
 bool has_gpu_render_node() {
@@ -280,7 +259,7 @@ class GtkBackend final : public Backend {
     auto* b = static_cast<GtkBackend*>(self);
     const char* uri = webkit_uri_scheme_request_get_uri(req);
     purrbox::AssetResponse r;
-    if (!is_local_uri(uri)) {
+    if (!is_local(uri)) {
       r.status = 404;
       r.contentType = "text/plain";
       const char* msg = "not found";

@@ -5,7 +5,7 @@
 #undef Status
 
 #include "shell/gtk/gtk_window.h"
-#include "shell/gtk/gtk_window_parts.h"
+#include "shell/gtk/gtk_common.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,8 +22,8 @@
 
 namespace purrbox::shell {
 
-using window_parts::is_local;
-using window_parts::rounded;
+using gtk_common::is_local;
+using gtk_common::rounded;
 
 namespace {
 

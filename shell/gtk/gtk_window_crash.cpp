@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "shell/gtk/gtk_window_parts.h"
+#include "shell/gtk/gtk_common.h"
 
 namespace purrbox::shell {
 
-using window_parts::is_local;
-using window_parts::kLocalPrefix;
+using gtk_common::is_local;
+using gtk_common::kLocalPrefix;
 
 namespace {
 constexpr int kCrashReloadsPerMinute = 3;

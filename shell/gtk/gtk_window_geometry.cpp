@@ -10,11 +10,11 @@
 
 #include <algorithm>
 
-#include "shell/gtk/gtk_window_parts.h"
+#include "shell/gtk/gtk_common.h"
 
 namespace purrbox::shell {
 
-using window_parts::rounded;
+using gtk_common::rounded;
 
 namespace {
 
@@ -149,18 +149,7 @@ Result<std::optional<Monitor>> GtkShellWindow::current_monitor() const {
   if (!g) return std::optional<Monitor>();
   GdkMonitor* m = gdk_display_get_monitor_at_window(gdk_window_get_display(g), g);
   if (!m) return std::optional<Monitor>();
-  Monitor r;
-  int s = gdk_monitor_get_scale_factor(m);
-  GdkRectangle geo, work;
-  gdk_monitor_get_geometry(m, &geo);
-  gdk_monitor_get_workarea(m, &work);
-  if (const char* model = gdk_monitor_get_model(m)) r.name = model;
-  r.position = {geo.x * s, geo.y * s};
-  r.size = {static_cast<std::uint32_t>(geo.width * s), static_cast<std::uint32_t>(geo.height * s)};
-  r.workPosition = {work.x * s, work.y * s};
-  r.workSize = {static_cast<std::uint32_t>(work.width * s), static_cast<std::uint32_t>(work.height * s)};
-  r.scaleFactor = s;
-  return std::optional<Monitor>(r);
+  return std::optional<Monitor>(gtk_common::monitor_record(m));
 }
 
 Status GtkShellWindow::set_position(const Position& p) {

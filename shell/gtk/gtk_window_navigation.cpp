@@ -4,11 +4,11 @@
 
 #include "shell/gtk/download_policy.h"
 #include "shell/gtk/engine_env.h"
-#include "shell/gtk/gtk_window_parts.h"
+#include "shell/gtk/gtk_common.h"
 
 namespace purrbox::shell {
 
-using window_parts::is_local;
+using gtk_common::is_local;
 
 namespace {
 

@@ -102,10 +102,9 @@ class CatPage : public AppTest {
   }
 };
 
-// Anonymous memory of the program's web processes (MiB): where decoded pictures live, and not
-// shifted by libraries that other processes share.
-double web_process_anon_mib(pid_t app) {
-  double kib = 0;
+// Runs `read` on the /proc folder of each of the program's web processes.
+template <class Read>
+void for_each_web_process(pid_t app, Read read) {
   for (const auto& e : std::filesystem::directory_iterator("/proc")) {
     std::ifstream stat(e.path() / "stat");
     std::string line;
@@ -116,11 +115,20 @@ double web_process_anon_mib(pid_t app) {
     std::string state;
     pid_t ppid = 0;
     rest >> state >> ppid;
-    if (ppid != app) continue;
-    std::ifstream rollup(e.path() / "smaps_rollup");
+    if (ppid == app) read(e.path());
+  }
+}
+
+// Anonymous memory of the program's web processes (MiB): where decoded pictures live, and not
+// shifted by libraries that other processes share.
+double web_process_anon_mib(pid_t app) {
+  double kib = 0;
+  for_each_web_process(app, [&](const std::filesystem::path& proc) {
+    std::ifstream rollup(proc / "smaps_rollup");
+    std::string line;
     while (std::getline(rollup, line))
       if (line.starts_with("Pss_Anon:")) kib += std::stod(line.substr(9));
-  }
+  });
   return kib / 1024;
 }
 
@@ -128,21 +136,12 @@ double web_process_anon_mib(pid_t app) {
 // is decoded whole, however briefly, shows there.
 double web_process_peak_mib(pid_t app) {
   double peak = 0;
-  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
-    std::ifstream stat(e.path() / "stat");
+  for_each_web_process(app, [&](const std::filesystem::path& proc) {
+    std::ifstream status(proc / "status");
     std::string line;
-    if (!std::getline(stat, line)) continue;
-    auto close = line.rfind(')');
-    if (close == std::string::npos || line.find("(WebKitWebProces") == std::string::npos) continue;
-    std::istringstream rest(line.substr(close + 2));
-    std::string state;
-    pid_t ppid = 0;
-    rest >> state >> ppid;
-    if (ppid != app) continue;
-    std::ifstream status(e.path() / "status");
     while (std::getline(status, line))
       if (line.starts_with("VmHWM:")) peak = std::max(peak, std::stod(line.substr(6)) / 1024);
-  }
+  });
   return peak;
 }
 

@@ -228,6 +228,20 @@ class AppTest : public ::testing::Test {
     return app_->wait_true(label, prelude_ + body, timeout);
   }
 
+  // Logs the preference window in as `email` with a token of the fake back end at `control` (its
+  // "/__control" address); the page reads it when it loads again. Both pages are up afterwards.
+  void log_in_preference(const std::string& control, const std::string& email) {
+    json token = run("preference", "const answer = await fetch(" + json(control + "/login").dump() + R"JS(, {
+      method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ email: )JS" +
+                                       json(email).dump() + R"JS( }) });
+    return (await answer.json()).access_token;)JS");
+    ASSERT_TRUE(token.is_string()) << token.dump();
+    run("preference", "localStorage.setItem('access_token', " + token.dump() +
+                          "); window.__beforeReload = true; setTimeout(() => location.reload(), 0); return true;");
+    ASSERT_TRUE(wait_page("preference", "return window.__beforeReload === undefined && document.readyState === 'complete'"));
+    ASSERT_TRUE(app_->wait_pages());
+  }
+
   // Page-side helpers put before every script of run and wait_page.
   std::string prelude_;
   std::filesystem::path config_;

@@ -323,15 +323,9 @@ bool near_colour(unsigned long a, unsigned long b) {
 TEST_F(PreferenceShell, BackpackPutsCatsOnTheRealDesktop) {
   start();
   const std::string control = testing::kAppServerOrigin + "/__control";
-  // Logged in as Alice with the fake's token; the page reads it when it loads.
-  json token = run("preference", "const answer = await fetch(" + json(control + "/login").dump() + R"JS(, {
-      method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ email: 'alice@purrbox.test' }) });
-    return (await answer.json()).access_token;)JS");
-  ASSERT_TRUE(token.is_string()) << token.dump();
-  run("preference", "localStorage.setItem('access_token', " + token.dump() +
-                        "); window.__beforeReload = true; setTimeout(() => location.reload(), 0); return true;");
-  ASSERT_TRUE(wait_page("preference", "return window.__beforeReload === undefined && document.readyState === 'complete'"));
-  ASSERT_TRUE(app_->wait_pages());
+  // Logged in as Alice with the fake's token.
+  log_in_preference(control, "alice@purrbox.test");
+  if (HasFatalFailure()) return;
   open_preferences();
   click("nav", "背包列表");
   const std::string cocoa_button = std::string(kCocoa) + "|桌面显示";

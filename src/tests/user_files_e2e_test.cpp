@@ -145,14 +145,8 @@ TEST_F(UserFiles, NoDownloadWritesReplacesOrDeletesAUsersFile) {
   start_with_backend({{"HOME", home.string()}});
 
   const std::string control = testing::kAppServerOrigin + "/__control";
-  json token = run("preference", "const answer = await fetch(" + json(control + "/login").dump() + R"JS(, {
-      method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ email: 'alice@purrbox.test' }) });
-    return (await answer.json()).access_token;)JS");
-  ASSERT_TRUE(token.is_string()) << token.dump();
-  run("preference", "localStorage.setItem('access_token', " + token.dump() +
-                        "); window.__beforeReload = true; setTimeout(() => location.reload(), 0); return true;");
-  ASSERT_TRUE(wait_page("preference", "return window.__beforeReload === undefined && document.readyState === 'complete'"));
-  ASSERT_TRUE(app_->wait_pages());
+  log_in_preference(control, "alice@purrbox.test");
+  if (HasFatalFailure()) return;
   open_preferences();
   if (HasFatalFailure()) return;
   click(nav("背包列表"));
