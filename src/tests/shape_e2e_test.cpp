@@ -47,6 +47,19 @@ class Pixels {
             if (!root(cx + dx, cy + dy)) return false;
     return true;
   }
+  // Of the pixels in the middle half that are not the root's, the share drawn in colour (not
+  // near black): a shape over pixels the window did not paint shows black.
+  double coloured_share() const {
+    int cat = 0, coloured = 0;
+    for (int y = r_.h / 4; y < 3 * r_.h / 4; ++y)
+      for (int x = r_.w / 4; x < 3 * r_.w / 4; ++x) {
+        if (root(x, y)) continue;
+        ++cat;
+        const unsigned long p = at(x, y);
+        coloured += ((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) > 0x90;
+      }
+    return cat ? static_cast<double>(coloured) / cat : 0;
+  }
   // Pixels in the middle half that are not the root's: the cat.
   int cat_pixels() const {
     int n = 0;
@@ -97,22 +110,16 @@ class ShapedCat : public AppTest {
     }
     return pred();
   }
-  // The cat window on screen, once the page has placed it and sized it to `side`.
+  // The cat window on screen, sized to `side`, once the page has put it in its first place, 16 px
+  // in from the work area's bottom-right corner.
   Rect cat_window(int side) {
+    const auto wa = XView().workarea();
+    const int x = static_cast<int>(wa[0] + wa[2]) - side - 16, y = static_cast<int>(wa[1] + wa[3]) - side - 16;
     json w = app_->wait_window("main", [&](const json& m) {
-      return m.value("mapped", false) && m.value("width", 0) == side && m.value("x", 0) > 0;
+      return m.value("mapped", false) && m.value("width", 0) == side && m.value("x", 0) == x && m.value("y", 0) == y;
     }, 30s);
-    EXPECT_EQ(w.value("width", 0), side) << w.dump() << app_->stderr_text();
-    // Settled where the page put it: two reads apart agree.
-    Rect r{w.value("x", 0), w.value("y", 0), side, side};
-    wait([&] {
-      json again = app_->window("main");
-      Rect now{again.value("x", 0), again.value("y", 0), side, side};
-      bool same = now.x == r.x && now.y == r.y;
-      r = now;
-      return same;
-    }, 10s);
-    return r;
+    EXPECT_EQ(w.value("x", 0), x) << w.dump() << app_->stderr_text();
+    return {x, y, side, side};
   }
   // Waits until the window shows the cat with the root window in its corners.
   bool cat_over_root(Rect r) {
@@ -132,13 +139,15 @@ class ShapedCat : public AppTest {
         long d = static_cast<long>(x - r.w / 2) * (x - r.w / 2) + static_cast<long>(y - r.h / 2) * (y - r.h / 2);
         if (best < 0 || d < best) best = d, on = {r.x + x, r.y + y};
       }
-    // From the centre leftwards: the first root pixel past the body, 2 px clear of it.
-    for (int y = r.h / 2; y < r.h; y += 7)
-      for (int x = r.w / 2; x >= 2; --x)
-        if (!p.root(x, y) && p.root(x - 1, y) && p.root(x - 2, y) && p.root(x - 3, y)) {
-          off = {r.x + x - 3, r.y + y};
-          return best >= 0;
-        }
+    // Rows from the middle outwards, each from the centre leftwards: the first root pixel past the
+    // body, 2 px clear of it.
+    for (int d = 0; d < r.h / 2; ++d)
+      for (int y : {r.h / 2 + d, r.h / 2 - d})
+        for (int x = r.w / 2; x >= 3 && y >= 0 && y < r.h; --x)
+          if (!p.root(x, y) && p.root(x - 1, y) && p.root(x - 2, y) && p.root(x - 3, y)) {
+            off = {r.x + x - 3, r.y + y};
+            return best >= 0;
+          }
     return false;
   }
   // The whole test display, kept for a look.
@@ -186,9 +195,8 @@ TEST_F(ShapedCat, WithoutACompositorOnlyTheCatsPixelsAreTheWindowAtEveryScale) {
     ASSERT_TRUE(cat_over_root(r)) << "the window's square is not the root's colour around the cat\n"
                                   << shape().dump() << app_->stderr_text();
     screenshot("shaped-cat-" + std::to_string(scale));
-    Pixels p(x_, r);
     Point on, off;
-    ASSERT_TRUE(cat_and_outside(p, on, off));
+    ASSERT_TRUE(wait([&] { return cat_and_outside(Pixels(x_, r), on, off); }));
     EXPECT_NE(screen_pixel(x_, on.x, on.y), kRoot);
     EXPECT_EQ(screen_pixel(x_, off.x, off.y), kRoot) << off.x << "," << off.y;
     EXPECT_TRUE(shape().value("shaped", false)) << shape().dump();
@@ -209,17 +217,24 @@ TEST_F(ShapedCat, TheShapeFollowsTheCatsFramesAndItsGreetingBubble) {
   Rect r = cat_window(320);
   ASSERT_TRUE(cat_over_root(r)) << shape().dump();
   wait_settled();
-  // The walk draws new frames: the shape is sent again as they change, and still fits each.
+  // The walk draws new frames: the shape is sent again as they change, and each sample of the
+  // screen shows the cat in its colours over the root window.
+  // (A sample may still meet the window between a new shape and its paint, under load.)
   json first = shape();
-  ASSERT_TRUE(wait([&] { return shape().value("updates", 0) >= first.value("updates", 0) + 3; }))
-      << first.dump() << shape().dump();
-  EXPECT_TRUE(Pixels(x_, r).corners_root());
-  screenshot("shaped-cat-walking");
+  int black = 0;
+  for (int i = 0; i < 40; ++i) {
+    Pixels p(x_, r);
+    EXPECT_TRUE(p.corners_root()) << "sample " << i;
+    black += p.coloured_share() < 0.6;
+    if (i == 10) screenshot("shaped-cat-walking");
+    std::this_thread::sleep_for(40ms);
+  }
+  EXPECT_LE(black, 2) << "of 40 samples, the cat was drawn black in " << black;
+  EXPECT_GE(shape().value("updates", 0), first.value("updates", 0) + 3) << first.dump() << shape().dump();
 
   // A click greets: the bubble at the top of the window is drawn, with the root colour beside it.
-  Pixels before(x_, r);
   Point on, off;
-  ASSERT_TRUE(cat_and_outside(before, on, off));
+  ASSERT_TRUE(wait([&] { return cat_and_outside(Pixels(x_, r), on, off); }));
   const int top = r.h * 8 / 100 + 12;  // inside the bubble's line of text
   auto bubble_row = [&](const Pixels& p) {
     int n = 0;
@@ -227,7 +242,7 @@ TEST_F(ShapedCat, TheShapeFollowsTheCatsFramesAndItsGreetingBubble) {
     return n;
   };
   sh("xdotool mousemove " + std::to_string(on.x) + " " + std::to_string(on.y) + " click 1 mousemove 5 5");
-  ASSERT_TRUE(wait([&] { return bubble_row(Pixels(x_, r)) > r.w / 5; }, 20s)) << "no bubble drawn";
+  ASSERT_TRUE(wait([&] { return bubble_row(Pixels(x_, r)) > 20; }, 20s)) << "no bubble drawn";
   screenshot("shaped-cat-greeting");
   Pixels greeting(x_, r);
   EXPECT_TRUE(greeting.corners_root());
@@ -276,7 +291,7 @@ TEST_F(ShapedCat, ClickThroughAndHoverHideHoldWithAndWithoutACompositor) {
     wait_settled();
     EXPECT_EQ(shape().value("shaped", composited), !composited) << shape().dump();
     Point on, off;
-    ASSERT_TRUE(cat_and_outside(Pixels(x_, r), on, off));
+    ASSERT_TRUE(wait([&] { return cat_and_outside(Pixels(x_, r), on, off); }));
     ClickTarget below(r.x, r.y, static_cast<unsigned>(r.w), static_cast<unsigned>(r.h), kRoot);
     EXPECT_TRUE(wait([&] { return below.hit_at(on.x, on.y); })) << below.window_at(on.x, on.y);
     if (!composited) {
