@@ -108,9 +108,9 @@ void WindowShape::stop_shaping() {
   gtk_widget_queue_draw(GTK_WIDGET(window_));
 }
 
-// Each new shape has the X server (and the window manager, which shapes its frame to match) show
-// the window's background over all of it until it is painted again; GTK would paint it on its next
-// frame, a good part of a frame later. It is painted from the staged copy as the news comes.
+// A new shape (and the window manager's, which shapes its frame to match) exposes parts of the
+// window, which show its background (black) until they are painted again; GTK would paint them on
+// its next frame, a good part of a frame later, so they are painted from the staged copy at once.
 GdkFilterReturn WindowShape::on_x_event(GdkXEvent* xevent, GdkEvent*, gpointer self) {
   auto* s = static_cast<WindowShape*>(self);
   const auto* e = static_cast<XEvent*>(xevent);

@@ -84,6 +84,13 @@ class PrivateDisplay {
   // Up, with its window manager and root colour.
   bool ok() const { return ok_; }
   const std::string& name() const { return name_; }
+  // The X server, the window manager and the compositor while it runs.
+  std::vector<pid_t> processes() const {
+    std::vector<pid_t> out;
+    for (pid_t p : {xvfb_, wm_, compositor_})
+      if (p > 0) out.push_back(p);
+    return out;
+  }
 
   // Starts the compositor and waits until it holds the screen's compositing-manager selection.
   bool start_compositor() {
