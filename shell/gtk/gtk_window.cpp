@@ -166,6 +166,7 @@ GtkShellWindow::GtkShellWindow(const WindowDefinition& def, WebKitWebContext* co
   if (def.transparent) {
     if (GdkWindow* g = gdk(); g && GDK_IS_X11_WINDOW(g))
       XSetWindowBackground(GDK_WINDOW_XDISPLAY(g), GDK_WINDOW_XID(g), 0);
+    shape_ = std::make_unique<WindowShape>(window_, def.label);
   }
   if (def.maximized) gtk_window_maximize(window_);
   if (def.fullscreen) gtk_window_fullscreen(window_);
@@ -174,6 +175,7 @@ GtkShellWindow::GtkShellWindow(const WindowDefinition& def, WebKitWebContext* co
 
 GtkShellWindow::~GtkShellWindow() {
   if (reloadSource_) g_source_remove(reloadSource_);
+  shape_.reset();
   // Torn down with the shell: nobody is left to hear about it.
   if (window_) g_signal_handlers_disconnect_by_data(window_, this);
   if (view_) g_signal_handlers_disconnect_by_data(view_, this);

@@ -7,11 +7,13 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "shell/core/window_definition.h"
 #include "shell/core/backend.h"
+#include "shell/gtk/gtk_shape.h"
 
 namespace purrbox::shell {
 
@@ -119,6 +121,7 @@ class GtkShellWindow final : public Window {
   std::function<void()> firstMessage_;
   // The last position (frame, logical) and size (client, logical) asked of the mapped window and
   // when: the reads answer them until the window manager's geometry shows them.
+  std::unique_ptr<WindowShape> shape_;  // transparent windows: their pixels, without a compositor
   GdkPoint askedPosition_{};
   GdkPoint askedSize_{};
   gint64 askedPositionAt_ = 0;

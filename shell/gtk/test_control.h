@@ -9,6 +9,8 @@
 //   {"op":"set_size","label":l,"width":w,"height":h}    logical pixels, as the page would
 //   {"op":"eval","label":l,"script":s}  -> {"ok":true,"value":...}; s is an async function body
 //   {"op":"exit","code":n}              ends as a page's exit does (exit handling included)
+//   {"op":"shape","label":l}            -> {"ok":true,"shape":{shaped, frames, updates, busyUs, rectangles}}
+//                                           (a transparent window's shape without a compositor)
 // Errors: {"ok":false,"error":"text"}. Plugins add ops with register_test_op() (the tray and
 // menu ops are listed in shell/gtk/tray_test_ops.h, the engine's context menus in
 // shell/gtk/download_policy.h).

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -113,14 +114,15 @@ class XView {
 
 // A plain X window of our own under every other: whether a click at a point reaches it is the X
 // server's own hit test, which honours the input shapes of the windows above; it also counts the
-// button presses it gets.
+// button presses it gets. Black unless given a colour (0xRRGGBB on a 24-bit screen).
 class ClickTarget {
  public:
-  ClickTarget(int x, int y, unsigned w, unsigned h) : d_(XOpenDisplay(nullptr)) {
+  ClickTarget(int x, int y, unsigned w, unsigned h, std::optional<unsigned long> colour = std::nullopt)
+      : d_(XOpenDisplay(nullptr)) {
     XSetWindowAttributes a{};
     a.override_redirect = True;
     a.event_mask = ButtonPressMask;
-    a.background_pixel = BlackPixel(d_, 0);
+    a.background_pixel = colour.value_or(BlackPixel(d_, 0));
     win_ = XCreateWindow(d_, DefaultRootWindow(d_), x, y, w, h, 0, CopyFromParent, InputOutput, CopyFromParent,
                          CWOverrideRedirect | CWEventMask | CWBackPixel, &a);
     XMapWindow(d_, win_);
