@@ -1,15 +1,27 @@
 // Sets the preference window up: its body class, the light colours, the tray, the title and the
-// document's language.
+// document's language; and follows what the cat window finds of the settings file.
 // Runs again on a language change, so the title follows the language.
 
 import { useEffect } from 'react';
 import { translate } from '@/core/i18n';
 import { useDocumentLanguage } from '@/core/i18n/useDocumentLanguage';
-import { initTray } from '@/core/desktop';
+import { followSettingsStorage, initTray } from '@/core/desktop';
 import { setWindowBody } from '@/core/routes/windowClass';
 
 export function usePreferenceWindow(language: string): void {
   useDocumentLanguage(language);
+  useEffect(() => {
+    let stop: (() => void) | undefined;
+    let alive = true;
+    void followSettingsStorage().then((unlisten) => {
+      if (alive) stop = unlisten;
+      else unlisten();
+    });
+    return () => {
+      alive = false;
+      stop?.();
+    };
+  }, []);
   useEffect(() => {
     const root = document.documentElement.classList;
     const unmark = setWindowBody('preference');

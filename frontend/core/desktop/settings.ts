@@ -64,6 +64,8 @@ export const defaultPetSettings: Readonly<PetSettings> = Object.freeze({
 export const petSettingsStorePath = 'pet-settings.json';
 export const petSettingsKey = 'settings';
 export const petSettingsChangedEvent = 'pet-settings-changed';
+/** What a window found of the settings file, when that changed: its problem, or null once a save worked. */
+export const settingsStorageEvent = 'purrbox-settings-storage';
 
 // ---- pure rules ------------------------------------------------------------
 
@@ -188,10 +190,46 @@ export function subscribeSettingsStorage(listener: () => void): () => void {
   };
 }
 
-function setStorageProblem(next: SettingsStorageProblem | null): void {
-  if (next?.failed === storageProblem?.failed && next?.detail === storageProblem?.detail) return;
+/** True when the problem changed. */
+function setStorageProblem(next: SettingsStorageProblem | null): boolean {
+  if (next?.failed === storageProblem?.failed && next?.detail === storageProblem?.detail) return false;
   storageProblem = next;
   for (const listener of [...storageListeners]) listener();
+  return true;
+}
+
+function readStorageProblem(value: unknown): SettingsStorageProblem | null | undefined {
+  if (value === null) return null;
+  if (typeof value !== 'object') return undefined;
+  const { failed, detail } = value as Record<string, unknown>;
+  if ((failed !== 'read' && failed !== 'save') || typeof detail !== 'string') return undefined;
+  return { failed, detail };
+}
+
+/**
+ * Follows what the other window finds of the settings file, so that a change made there (the
+ * tray, the cat menu) that was not kept is said here too, and a save that worked there ends it.
+ * An unread file here stays what this window says over the other's failed saves.
+ */
+export async function followSettingsStorage(): Promise<() => void> {
+  if (!isInShell()) return () => {};
+  let stop: UnlistenFn | undefined;
+  try {
+    stop = await listen(settingsStorageEvent, (event) => {
+      const problem = readStorageProblem(event?.payload);
+      if (problem === undefined) return;
+      if (problem === null) {
+        if (storageProblem?.failed === 'save') setStorageProblem(null);
+      } else if (problem.failed === 'read' || storageProblem?.failed !== 'read') {
+        setStorageProblem(problem);
+      }
+    });
+  } catch {
+    return () => {};
+  }
+  return () => {
+    stop?.().catch(() => {});
+  };
 }
 
 function describeFailure(error: unknown): string {
@@ -276,13 +314,15 @@ async function applyUpdate(patch: PetSettingsPatch): Promise<PetSettings> {
   const next = normalizePetSettings({ ...base, ...ownFields(patch) });
   publishPetSettings(next);
   if (isInShell()) {
+    let storageChanged = false;
     try {
       await writeStoredValue(next);
-      setStorageProblem(null);
+      storageChanged = setStorageProblem(null);
     } catch (error) {
       // The record lives on in memory and the next update stores it again; until then the
       // settings window says that it was not kept (an unread file stays the first thing to say).
-      if (storageProblem?.failed !== 'read') setStorageProblem({ failed: 'save', detail: describeFailure(error) });
+      if (storageProblem?.failed !== 'read')
+        storageChanged = setStorageProblem({ failed: 'save', detail: describeFailure(error) });
     }
     // Broadcast under the lock as well, so that the windows hear the records
     // in the order in which they were stored.
@@ -290,6 +330,13 @@ async function applyUpdate(patch: PetSettingsPatch): Promise<PetSettings> {
       await emit(petSettingsChangedEvent, next);
     } catch {
       // Nobody else hears of it; their next read of the store catches up.
+    }
+    if (storageChanged) {
+      try {
+        await emit(settingsStorageEvent, storageProblem);
+      } catch {
+        // The other window learns it at its own next save.
+      }
     }
   }
   return next;

@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { petStandin } from './standinPages';
 import { loadPetPage } from './loadPage';
 import { installWebLocks } from './webLocks';
@@ -87,7 +87,8 @@ describe('settings in the shell', () => {
     s.fail('plugin:store|set');
     const pet = await loadPetPage(s.page('main'));
     await pet.updatePetSettings({ scale: 90 });
-    expect(cmds(s)).toEqual(['plugin:store|load', 'plugin:store|get', 'plugin:event|emit']);
+    expect(cmds(s)).toEqual(['plugin:store|load', 'plugin:store|get', 'plugin:event|emit', 'plugin:event|emit']);
+    expect(s.calls('plugin:event|emit')[1].args).toMatchObject({ event: 'purrbox-settings-storage', payload: { failed: 'save' } });
   });
 
   it('says when the settings could not be saved, until a save succeeds', async () => {
@@ -106,6 +107,47 @@ describe('settings in the shell', () => {
     await pet.updatePetSettings({ scale: 70 });
     expect(pet.getSettingsStorageProblem()).toBeNull();
     expect(heard).toEqual([notSaved, null]); // told of each change once
+  });
+
+  it("the settings window hears the cat window's failed saves, and the save that ends them", async () => {
+    const s = petStandin();
+    const prefs = await loadPetPage(s.page('preference'));
+    await prefs.loadPetSettings();
+    const stop = await prefs.followSettingsStorage();
+    const cat = await loadPetPage(s.page('main'));
+    await cat.loadPetSettings();
+    s.fail('plugin:store|save', 'cannot save /dotfiles/settings.json: the file is read-only');
+    await cat.updatePetSettings({ passThrough: true });
+    const notSaved = { failed: 'save', detail: 'cannot save /dotfiles/settings.json: the file is read-only' };
+    await vi.waitFor(() => expect(prefs.getSettingsStorageProblem()).toEqual(notSaved), { timeout: 15_000 });
+    // Failing again says nothing new.
+    await cat.updatePetSettings({ passThrough: false });
+    expect(s.calls('plugin:event|emit').filter((c) => c.args.event === 'purrbox-settings-storage')).toHaveLength(1);
+    s.heal('plugin:store|save');
+    await cat.updatePetSettings({ passThrough: true });
+    await vi.waitFor(() => expect(prefs.getSettingsStorageProblem()).toBeNull(), { timeout: 15_000 });
+    stop();
+  });
+
+  it("a window that could not read the file keeps saying so over the other's failed saves", async () => {
+    const s = petStandin();
+    s.fail('plugin:store|load', 'store path /c/pet-settings.json is a folder, not a file');
+    const prefs = await loadPetPage(s.page('preference'));
+    await prefs.loadPetSettings();
+    const unread = prefs.getSettingsStorageProblem();
+    expect(unread).toMatchObject({ failed: 'read' });
+    const stop = await prefs.followSettingsStorage();
+    s.heal('plugin:store|load');
+    const cat = await loadPetPage(s.page('main'));
+    await cat.loadPetSettings();
+    s.fail('plugin:store|save', 'read-only');
+    await cat.updatePetSettings({ scale: 90 });
+    s.heal('plugin:store|save');
+    await cat.updatePetSettings({ scale: 80 });
+    await vi.waitFor(() => expect(s.calls('plugin:event|emit').filter((c) => c.args.event === 'purrbox-settings-storage')).toHaveLength(2), { timeout: 15_000 });
+    await new Promise((r) => setTimeout(r, 0));
+    expect(prefs.getSettingsStorageProblem()).toEqual(unread);
+    stop();
   });
 
   it('an unreadable settings file stays what it says, over the saves that fail after it', async () => {
