@@ -60,8 +60,8 @@ class CatPage : public AppTest {
         .some((e) => e.name.endsWith('/api/v1/credits/me') && e.responseEnd > 0);)JS"))
         << run("main", "return location.href");
   }
-  // The cat menu popped up by a right click at (x, y), answered with `item`.
-  void choose_in_cat_menu(int x, int y, const std::string& item) {
+  // The menus on screen once a right click at (x, y) has popped one up (or 5 s have gone).
+  json right_click_menus(int x, int y) {
     sh("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.2 click 3");
     json popups;
     for (int i = 0; i < 50; ++i) {
@@ -69,6 +69,11 @@ class CatPage : public AppTest {
       if (popups.value("popups", json::array()).size() > 0) break;
       std::this_thread::sleep_for(100ms);
     }
+    return popups;
+  }
+  // The cat menu popped up by a right click at (x, y), answered with `item`.
+  void choose_in_cat_menu(int x, int y, const std::string& item) {
+    json popups = right_click_menus(x, y);
     ASSERT_EQ(popups.value("popups", json::array()).size(), 1u) << popups.dump();
     ASSERT_TRUE(app_->call({{"op", "menu_choose"}, {"item", item}}).value("ok", false));
   }
@@ -264,15 +269,8 @@ TEST_F(CatPage, HiddenAndShownAgainTheCatIsWhereItWas) {
     return m.value("mapped", !on) == on;
   };
   auto at = [](int x, int y) { return [x, y](const json& m) { return m.value("x", -1) == x && m.value("y", -1) == y; }; };
-  sh("xdotool mousemove " + std::to_string(before[0] + before[2] / 2) + " " + std::to_string(before[1] + before[3] / 2) +
-     " sleep 0.2 click 3");
-  json popups = json::object();
-  for (int i = 0; i < 50 && popups.value("popups", json::array()).empty(); ++i) {
-    std::this_thread::sleep_for(100ms);
-    popups = app_->call({{"op", "menu_popups"}});
-  }
-  ASSERT_EQ(popups.value("popups", json::array()).size(), 1u) << popups.dump();
-  ASSERT_TRUE(app_->call({{"op", "menu_choose"}, {"item", "toggle-visible"}}).value("ok", false));
+  choose_in_cat_menu(before[0] + before[2] / 2, before[1] + before[3] / 2, "toggle-visible");
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(mapped(false)) << "隐藏猫咪 left the cat on the screen";
   ASSERT_TRUE(app_->call({{"op", "tray_activate"}, {"item", "toggle-visible"}}).value("ok", false));
   ASSERT_TRUE(mapped(true)) << "显示猫咪 did not show the cat";
@@ -326,14 +324,8 @@ TEST_F(CatPage, CuteInTheCatMenuOpensTheUnlockDialog) {
   if (HasFatalFailure()) return;
   json w = placed_cat();
   const int cx = w.value("x", 0) + w.value("width", 0) / 2, cy = w.value("y", 0) + w.value("height", 0) / 2;
-  sh("xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " sleep 0.2 click 3");
   // The right click pops the cat menu up at the pointer: the tray menu plus the three cat actions.
-  json popups;
-  for (int i = 0; i < 50; ++i) {
-    popups = app_->call({{"op", "menu_popups"}});
-    if (popups.value("popups", json::array()).size() > 0) break;
-    std::this_thread::sleep_for(100ms);
-  }
+  json popups = right_click_menus(cx, cy);
   ASSERT_EQ(popups.value("popups", json::array()).size(), 1u) << popups.dump();
   std::vector<std::string> texts;
   for (const auto& e : popups["popups"][0])

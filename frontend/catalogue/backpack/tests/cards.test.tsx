@@ -153,12 +153,13 @@ describe('backpack card', () => {
     expect(seen(container)).toMatchObject(want);
   });
 
-  it('names and task texts are plain text; a missing name reads unnamed', () => {
-    const { container } = render(
+  /** A card in English with nothing pending and no dialog of its own. */
+  const renderIdleCard = (shown: ReturnType<typeof cat>, latest: ReturnType<typeof task>) =>
+    render(
       <LanguageProvider language="en">
         <BackpackCard
-          cat={cat({ name: '' })}
-          task={task('failed', { error: '<b>bad</b>' })}
+          cat={shown}
+          task={latest}
           onDesktop={false}
           setDesktopPending={false}
           animatePending={false}
@@ -170,7 +171,10 @@ describe('backpack card', () => {
           onUnlock={none}
         />
       </LanguageProvider>,
-    );
+    ).container;
+
+  it('names and task texts are plain text; a missing name reads unnamed', () => {
+    const container = renderIdleCard(cat({ name: '' }), task('failed', { error: '<b>bad</b>' }));
     expect(container.querySelector('b')).toBeNull();
     expect(within(container).getByText('<b>bad</b>')).toBeTruthy();
     expect(within(container).getByText('Unnamed')).toBeTruthy();
@@ -181,23 +185,7 @@ describe('backpack card', () => {
     ['a failed task', task('failed', { error: 'e'.repeat(5_000_000) })],
     ['a running task', task('running', { message: 'm'.repeat(5_000_000) })],
   ])('a name and the text of %s of 5,000,000 characters show their first 199 and "…"', (_name, latest) => {
-    const { container } = render(
-      <LanguageProvider language="en">
-      <BackpackCard
-        cat={cat({ name: 'n'.repeat(5_000_000) })}
-        task={latest}
-        onDesktop={false}
-        setDesktopPending={false}
-        animatePending={false}
-        desktopDialogHere={false}
-        unlockDialogHere={false}
-        onOpenGallery={none}
-        onRename={none}
-        onDesktopClick={none}
-        onUnlock={none}
-      />
-      </LanguageProvider>,
-    );
+    const container = renderIdleCard(cat({ name: 'n'.repeat(5_000_000) }), latest);
     const letter = latest.status === 'failed' ? 'e' : 'm';
     expect(seen(container).taskText).toBe(`${letter.repeat(199)}…`);
     expect(within(container).getByText(`${'n'.repeat(199)}…`)).toBeTruthy();
