@@ -354,7 +354,7 @@ TEST_F(UserFiles, ALongSettingsNoticeIsDrawnCut) {
               " a script answered in %lld ms\n",
               shown.value("shownAfter", -1.0), shown.value("longest", 0.0),
               static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(answered).count()));
-  sh("mkdir -p /tmp/purrbox-e2e-shots && import -window root /tmp/purrbox-e2e-shots/settings-notice-long.png 2>/dev/null");
+  sh("mkdir -p /tmp/purrbox-e2e-shots && import -window root /tmp/purrbox-e2e-shots/settings-notice-long-in-the-shell.png 2>/dev/null");
 }
 
 // Settings that cannot be read (a folder in the file's place) or written (a read-only file the
