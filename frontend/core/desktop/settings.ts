@@ -5,7 +5,7 @@
 import { emit, isInShell, listen, loadStore, type Store, type UnlistenFn } from '@/shell';
 import { getPetSettingsLock } from './settingsLock';
 import { defaultCatGifUrl } from './defaults';
-import { setLanguageSource } from '@/core/i18n';
+import { setLanguageSource, shortText } from '@/core/i18n';
 
 export interface PetPosition {
   x: number;
@@ -198,12 +198,16 @@ function setStorageProblem(next: SettingsStorageProblem | null): boolean {
   return true;
 }
 
+/**
+ * Only the program's two windows may emit at all (the shell grants its events to them alone), but
+ * the detail is another window's text: it is held cut, as it is drawn, whatever its size.
+ */
 function readStorageProblem(value: unknown): SettingsStorageProblem | null | undefined {
   if (value === null) return null;
   if (typeof value !== 'object') return undefined;
   const { failed, detail } = value as Record<string, unknown>;
   if ((failed !== 'read' && failed !== 'save') || typeof detail !== 'string') return undefined;
-  return { failed, detail };
+  return { failed, detail: shortText(detail) };
 }
 
 /**
