@@ -33,4 +33,5 @@ export type { TagProps, TagVariant } from './tag/Tag';
 export { Loading } from './loading/Loading';
 export type { LoadingProps } from './loading/Loading';
 export { namedColors, isNamedColor } from './colors';
+export { focusWithMark } from './util';
 export type { NamedColor } from './colors';
