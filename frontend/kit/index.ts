@@ -7,6 +7,8 @@ export { Card } from './card/Card';
 export type { CardProps } from './card/Card';
 export { Cursor } from './cursor/Cursor';
 export type { CursorProps } from './cursor/Cursor';
+export { FilePicker } from './filepicker/FilePicker';
+export type { FilePickerProps } from './filepicker/FilePicker';
 export { Input } from './input/Input';
 export type { InputProps } from './input/Input';
 export { Title } from './title/Title';
