@@ -442,6 +442,20 @@ TEST_F(PreferenceShell, ThePhotoFormFitsItsDialogInBothLanguages) {
     EXPECT_TRUE(wait_page("preference", "return [...document.querySelectorAll('[role=\"dialog\"] button')].some((b) => b.textContent === " +
                                             json(c.shop).dump() + ")"));
 
+    // Clicked and measured once the dialog's opening zoom is over.
+    EXPECT_TRUE(wait_page("preference", "return document.querySelector('[role=\"dialog\"]').getAnimations().every((a) => a.playState === 'finished')"));
+    // The hidden input is reached from the name field by the keyboard, and its button shows the mark.
+    run("preference", "document.querySelector('[role=\"dialog\"] input:not([type=\"file\"])').focus(); return true;");
+    const std::string picker_focused =
+        "const input = document.querySelector('[role=\"dialog\"] input[type=\"file\"]'); return document.activeElement === input"
+        " && getComputedStyle(input.labels[0]).outlineStyle === 'solid';";
+    bool reached = false;
+    for (int i = 0; i < 3 && !reached; ++i) {
+      sh("xdotool key Tab");
+      reached = wait_page("preference", picker_focused, 3s);
+    }
+    EXPECT_TRUE(reached) << run("preference", "return document.activeElement?.outerHTML.slice(0, 200) ?? 'nothing focused'");
+
     // A photo with a long name, chosen as the picker would hand it over.
     json chosen = run("preference", R"JS(
       const png = Uint8Array.from(atob('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=='), (ch) => ch.charCodeAt(0));
@@ -458,8 +472,6 @@ TEST_F(PreferenceShell, ThePhotoFormFitsItsDialogInBothLanguages) {
                                        " el.lastElementChild.textContent];");
     EXPECT_EQ(shown, json::array({true, ".png"}));
 
-    // Measured once the dialog's opening zoom is over.
-    EXPECT_TRUE(wait_page("preference", "return document.querySelector('[role=\"dialog\"]').getAnimations().every((a) => a.playState === 'finished')"));
     json overflow = run("preference", kPhotoFormOverflow);
     ASSERT_TRUE(overflow.is_object()) << overflow.dump();
     EXPECT_LE(overflow["body"][0].get<int>(), overflow["body"][1].get<int>()) << overflow.dump();
