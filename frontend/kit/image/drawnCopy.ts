@@ -97,23 +97,58 @@ function loadElement(src: string, signal?: AbortSignal): Promise<HTMLImageElemen
   });
 }
 
+/**
+ * The sizes a picture is scaled through: halved (never below the box) until the last step is the
+ * box. The engine scales in one step from its neighbouring pixels only, so a picture several
+ * times larger than its box would come out with broken lines.
+ */
+export function scaleSteps(fromWidth: number, fromHeight: number, width: number, height: number): Array<[number, number]> {
+  const steps: Array<[number, number]> = [];
+  let w = fromWidth;
+  let h = fromHeight;
+  do {
+    w = Math.max(width, Math.round(w / 2));
+    h = Math.max(height, Math.round(h / 2));
+    steps.push([w, h]);
+  } while (w > width || h > height);
+  return steps;
+}
+
 async function scale(img: HTMLImageElement, width: number, height: number): Promise<DrawnCopy> {
   const { sx, sy, sw, sh } = coverCrop(img.naturalWidth, img.naturalHeight, width, height);
+  const steps = scaleSteps(sw, sh, width, height);
   if (typeof createImageBitmap === 'function') {
+    let current: ImageBitmap | undefined;
     try {
-      return await createImageBitmap(img, sx, sy, sw, sh, { resizeWidth: width, resizeHeight: height, resizeQuality: 'high' });
+      for (const [w, h] of steps) {
+        const options: ImageBitmapOptions = { resizeWidth: w, resizeHeight: h, resizeQuality: 'high' };
+        const next = current ? await createImageBitmap(current, options) : await createImageBitmap(img, sx, sy, sw, sh, options);
+        current?.close();
+        current = next;
+      }
+      if (current) return current;
     } catch {
+      current?.close();
       // An engine without the resize options: drawn below.
     }
   }
-  const canvas = document.createElement('canvas');
-  canvas.width = width;
-  canvas.height = height;
-  const context = canvas.getContext('2d');
-  if (!context) throw new Error('no 2d context');
-  context.imageSmoothingQuality = 'high';
-  context.drawImage(img, sx, sy, sw, sh, 0, 0, width, height);
-  return canvas;
+  let source: CanvasImageSource = img;
+  let from = { x: sx, y: sy, w: sw, h: sh };
+  let canvas: HTMLCanvasElement | undefined;
+  for (const [w, h] of steps) {
+    const next = document.createElement('canvas');
+    next.width = w;
+    next.height = h;
+    const context = next.getContext('2d');
+    if (!context) throw new Error('no 2d context');
+    context.imageSmoothingQuality = 'high';
+    context.drawImage(source, from.x, from.y, from.w, from.h, 0, 0, w, h);
+    if (canvas) canvas.width = 0;
+    canvas = next;
+    source = next;
+    from = { x: 0, y: 0, w, h };
+  }
+  return canvas!;
 }
 
 /**

@@ -5,7 +5,7 @@ import { act, render, screen } from '@testing-library/react';
 import { Image } from '..';
 import imageStyles from '../image/image.module.css';
 import { createDecodeQueue } from '../image/decodeQueue';
-import { coverCrop, drawnCopy, forgetCopies } from '../image/drawnCopy';
+import { coverCrop, drawnCopy, forgetCopies, scaleSteps } from '../image/drawnCopy';
 import './setup';
 
 /** A thumbnail's canvas, by its name (hidden, so unnamed for assistive technology, until drawn). */
@@ -51,6 +51,17 @@ describe('the cover crop', () => {
     { natural: [300, 600], box: [100, 100], crop: { sx: 0, sy: 150, sw: 300, sh: 300 } },
   ])('$natural in a box of $box takes $crop', ({ natural: [nw, nh], box: [w, h], crop }) => {
     expect(coverCrop(nw, nh, w, h)).toEqual(crop);
+  });
+});
+
+describe('the scale steps', () => {
+  it.each([
+    { from: [4096, 4096], box: [144, 144], steps: [[2048, 2048], [1024, 1024], [512, 512], [256, 256], [144, 144]] },
+    { from: [320, 320], box: [72, 72], steps: [[160, 160], [80, 80], [72, 72]] },
+    { from: [100, 100], box: [72, 72], steps: [[72, 72]] },
+    { from: [50, 50], box: [72, 72], steps: [[72, 72]] },
+  ])('$from to $box goes through $steps', ({ from: [fw, fh], box: [w, h], steps }) => {
+    expect(scaleSteps(fw, fh, w, h)).toEqual(steps);
   });
 });
 
@@ -112,13 +123,15 @@ describe('a thumbnail', () => {
     vi.stubGlobal('Image', FakeImage);
     vi.stubGlobal('IntersectionObserver', FakeObserver);
     vi.stubGlobal('devicePixelRatio', 2);
+    // The decode from the element waits for the test; the smaller steps after it do not.
     vi.stubGlobal(
       'createImageBitmap',
       (...args: unknown[]) =>
         new Promise((resolve) => {
-          const options = args[5] as { resizeWidth: number; resizeHeight: number };
+          const options = args.at(-1) as { resizeWidth: number; resizeHeight: number };
           const bitmap = { width: options.resizeWidth, height: options.resizeHeight, close() {} };
-          bitmaps.push({ args, resolve: () => resolve(bitmap) });
+          if (args[0] instanceof FakeImage) bitmaps.push({ args, resolve: () => resolve(bitmap) });
+          else resolve(bitmap);
         }),
     );
     vi.spyOn(HTMLCanvasElement.prototype, 'getBoundingClientRect').mockReturnValue({ width: 72, height: 72 } as DOMRect);
@@ -141,10 +154,10 @@ describe('a thumbnail', () => {
     FakeObserver.show(canvas, true);
     await tick();
     expect(FakeImage.made).toHaveLength(1);
-    expect(bitmaps.map((b) => b.args.slice(1))).toEqual([[0, 0, 4096, 4096, { resizeWidth: 144, resizeHeight: 144, resizeQuality: 'high' }]]);
+    await vi.waitFor(() => expect(bitmaps).toHaveLength(1));
+    expect(bitmaps.map((b) => b.args.slice(1))).toEqual([[0, 0, 4096, 4096, { resizeWidth: 2048, resizeHeight: 2048, resizeQuality: 'high' }]]);
     bitmaps[0].resolve();
-    await tick();
-    expect(drawn).toEqual([[144, 144]]);
+    await vi.waitFor(() => expect(drawn).toEqual([[144, 144]]));
     expect(FakeImage.made[0].src).toBe('');
     expect(onLoad).toHaveBeenCalledTimes(1);
     expect(container.firstElementChild!.classList.contains(imageStyles.loaded)).toBe(true);
@@ -208,7 +221,7 @@ describe('drawnCopy', () => {
 
   it('makes a copy once per picture and size', async () => {
     vi.stubGlobal('createImageBitmap', async (...args: unknown[]) => {
-      const o = args[5] as { resizeWidth: number; resizeHeight: number };
+      const o = args.at(-1) as { resizeWidth: number; resizeHeight: number };
       return { width: o.resizeWidth, height: o.resizeHeight, close() {} };
     });
     const a = await drawnCopy('/320x320/a.png', 144, 144);
