@@ -3,10 +3,10 @@
 // server of the benchmark's own, in alternating rounds (MARKET_BENCH_ROUNDS, default 2 of each),
 // each a fresh start. Per round: the resident memory of the web process both windows share, read
 // from /proc once the preference window is shown (before the market), its growth at its peak
-// (VmHWM, started afresh at that reading) and 10 s after the scroll (MARKET_BENCH_LATER_SECONDS),
-// and the time the scroll took. Targets for the large pictures: peak growth <= 400 MiB, 10 s on
-// <= 192 MiB. `ratio` = median growth 10 s on, large pictures / the demo's (the cards draw both
-// at the same size).
+// (VmHWM, started afresh at that reading), at the scroll's end and 10 s after it
+// (MARKET_BENCH_LATER_SECONDS), and the time the scroll took. Targets for the large pictures:
+// peak growth <= 400 MiB, 10 s on <= 192 MiB. `ratio` = median growth 10 s on, large pictures /
+// the demo's (the cards draw both at the same size).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -31,7 +31,7 @@ int env_int(const char* name, int fallback) {
 }
 
 struct Round {
-  double base = 0, peak = 0, later = 0, seconds = 0;
+  double base = 0, peak = 0, done = 0, later = 0, seconds = 0;
   size_t shown = 0;
   int cards = 0;
 };
@@ -45,6 +45,11 @@ json run(Program& app, const std::string& body) {
 
 bool wait_true(Program& app, const std::string& body, std::chrono::seconds timeout = 30s) {
   return app.wait_true("preference", body, timeout);
+}
+
+bool failed(const char* why) {
+  std::fprintf(stderr, "%s\n", why);
+  return false;
 }
 
 bool one_round(const std::string& picture_origin, int later_seconds, Round& out) {
@@ -62,11 +67,11 @@ bool one_round(const std::string& picture_origin, int later_seconds, Round& out)
   json token = run(app, "const answer = await fetch(" + json(t::kAppServerOrigin + "/__control/login").dump() +
                             ", { method: 'POST', headers: { 'Content-Type': 'application/json' },"
                             " body: JSON.stringify({ email: 'alice@purrbox.test' }) }); return (await answer.json()).access_token;");
-  if (!token.is_string()) return false;
+  if (!token.is_string()) return failed("no log-in token");
   run(app, "localStorage.setItem('access_token', " + token.dump() +
                "); window.__beforeReload = true; setTimeout(() => location.reload(), 0); return true;");
   if (!wait_true(app, "return window.__beforeReload === undefined && document.readyState === 'complete'") || !app.wait_pages(60s))
-    return false;
+    return failed("the page did not load again after the log-in");
   auto end = std::chrono::steady_clock::now() + 30s;
   while (std::chrono::steady_clock::now() < end) {
     json tray = app.call({{"op", "tray"}, {"id", "purrbox-tray"}});
@@ -75,19 +80,21 @@ bool one_round(const std::string& picture_origin, int later_seconds, Round& out)
   }
   app.call({{"op", "tray_activate"}, {"item", "preferences"}});
   if (!wait_true(app, "return [...document.querySelectorAll('nav button')].some((b) => b.textContent.trim() === '市场')"))
-    return false;
+    return failed("the preference window did not show its sections");
   std::this_thread::sleep_for(3s);
   t::reset_web_process_peak(app.pid());
   out.base = t::web_process_rss_mib(app.pid());
   const auto t0 = std::chrono::steady_clock::now();
-  if (run(app, t::kOpenMarket) != json(true)) return false;
+  if (run(app, t::kOpenMarket) != json(true)) return failed("the market showed no cards");
   const t::MarketScroll market = t::scroll_market([&](const std::string& body) { return run(app, body); });
   out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   out.peak = t::web_process_peak_mib(app.pid()) - out.base;
+  out.done = t::web_process_rss_mib(app.pid()) - out.base;
   out.cards = market.cards;
   out.shown = market.shown.size();
   std::this_thread::sleep_for(std::chrono::seconds(later_seconds));
   out.later = t::web_process_rss_mib(app.pid()) - out.base;
+  if (!market.end) std::fprintf(stderr, "the scroll stopped at: %s\n", market.last.dump().c_str());
   return market.end;
 }
 
@@ -111,12 +118,12 @@ int main() {
     for (const bool large : {false, true}) {
       Round r;
       if (!one_round(large ? pictures.origin() : "", later_seconds, r)) {
-        std::fprintf(stderr, "round %d (%s) did not reach the market's end\n", i + 1, large ? "4096 x 4096" : "demo");
+        std::fprintf(stderr, "round %d (%s) failed\n", i + 1, large ? "4096 x 4096" : "demo");
         return 1;
       }
-      std::printf("round %d, %-24s web process %.0f MiB before the market; +%.0f MiB at the peak, +%.0f MiB %d s on; "
-                  "%zu of %d pictures shown, scrolled in %.1f s\n",
-                  i + 1, large ? "pictures 4096 x 4096:" : "the demo's pictures:", r.base, r.peak, r.later, later_seconds,
+      std::printf("round %d, %-24s web process %.0f MiB before the market; +%.0f MiB at the peak, +%.0f at the "
+                  "end, +%.0f MiB %d s on; %zu of %d pictures shown, scrolled in %.1f s\n",
+                  i + 1, large ? "pictures 4096 x 4096:" : "the demo's pictures:", r.base, r.peak, r.done, r.later, later_seconds,
                   r.shown, r.cards, r.seconds);
       std::fflush(stdout);
       (large ? large_peak : demo_peak).push_back(r.peak);
