@@ -502,8 +502,8 @@ TEST_F(CatPage, PicturesFarLargerThanTheirFramesShowTheFallbackAndCostNoGigabyte
 // 64 market cats, each with a 4096 × 4096 picture of its own (64 MiB each decoded), scrolled
 // through: every picture is shown, each card holding only a copy at the size it is drawn, and
 // the web process both windows share grows by at most 400 MiB at its peak and 192 MiB ten
-// seconds after (it grew by 712 to 1,076 MiB and kept 200 to 430 when each card showed its
-// picture whole).
+// seconds after (it grew by 840 to 880 MiB and kept 456 when each card showed its picture
+// whole; now about 180 and 15).
 TEST_F(CatPage, AMarketOfLargePicturesCostsWhatItsCardsDraw) {
   constexpr int kCats = 64;
   testing::PictureServer pictures(4096, 4096);
