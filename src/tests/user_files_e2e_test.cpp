@@ -132,7 +132,7 @@ class UserFiles : public AppTest {
   std::unique_ptr<testing::FakeBackend> backend_;
 };
 
-// A right click on a cat's still picture (every one is named image.png) in the backpack offers to
+// A right click on a cat's still picture (every one is named image.png), opened from the backpack, offers to
 // copy it and nothing that saves it or opens a window; a download the page starts by itself is
 // refused. The user's files of that name stay byte for byte, and nothing new appears.
 TEST_F(UserFiles, NoDownloadWritesReplacesOrDeletesAUsersFile) {
@@ -151,7 +151,11 @@ TEST_F(UserFiles, NoDownloadWritesReplacesOrDeletesAUsersFile) {
   open_preferences();
   if (HasFatalFailure()) return;
   click(nav("背包列表"));
-  const std::string picture = "document.querySelector('[data-cat-id=\"" + std::string(kPudding) + "\"] img')";
+  // The card draws a copy of its size; its gallery shows the picture itself.
+  const std::string card = "document.querySelector('[data-cat-id=\"" + std::string(kPudding) + "\"] button')";
+  ASSERT_TRUE(wait_page("preference", "return !!" + card, 30s)) << run("preference", "return document.body.innerText.slice(0, 600)");
+  click(card);
+  const std::string picture = "document.querySelector('[data-testid=\"gallery-strip\"] img')";
   ASSERT_TRUE(wait_page("preference", "const img = " + picture + "; return !!img && img.complete && img.naturalWidth > 0", 30s))
       << run("preference", "return document.body.innerText.slice(0, 600)");
   ASSERT_NE(run("preference", "return " + picture + ".src").get<std::string>().find("image.png"), std::string::npos);
