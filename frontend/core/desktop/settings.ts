@@ -5,14 +5,12 @@
 import { emit, isInShell, listen, loadStore, type Store, type UnlistenFn } from '@/shell';
 import { getPetSettingsLock } from './settingsLock';
 import { defaultCatGifUrl } from './defaults';
-import { setLanguageSource, shortText } from '@/core/i18n';
+import { setLanguageSource, shortText, toLanguage, type Language } from '@/core/i18n';
 
 export interface PetPosition {
   x: number;
   y: number;
 }
-
-export type PetLanguage = 'zh-CN' | 'en';
 
 export interface PetSettings {
   visible: boolean;
@@ -27,7 +25,7 @@ export interface PetSettings {
   autoAcceptPetRequests: boolean;
   taskbarVisible: boolean;
   trayVisible: boolean;
-  language: PetLanguage;
+  language: Language;
   desktopCatId: string;
   desktopCatGifUrl: string;
   desktopCatSleepGifUrl: string;
@@ -137,7 +135,7 @@ export function normalizePetSettings(input?: unknown): PetSettings {
     autoAcceptPetRequests: Boolean(merged.autoAcceptPetRequests),
     taskbarVisible: Boolean(merged.taskbarVisible),
     trayVisible: merged.trayVisible !== false,
-    language: merged.language === 'en' ? 'en' : 'zh-CN',
+    language: toLanguage(merged.language),
     desktopCatId: isNonEmptyText(merged.desktopCatId)
       ? merged.desktopCatId
       : isNonEmptyText(merged.desktopPublicCatId)
