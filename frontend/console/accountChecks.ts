@@ -1,5 +1,5 @@
 // The checks of the pet-styled account pages, before anything is sent.
-import { emailPattern } from '@/core/forms/emailPattern';
+import { emailPattern, isLongEnoughPassword } from '@/core/forms/accountRules';
 import { z } from './forms/zod';
 
 // Each field stops at its first failed rule: one message per field.
@@ -14,7 +14,7 @@ export const loginSchema = z.object({
   password: z
     .string()
     .refine((password) => password !== '', { message: '请输入密码', ...stop })
-    .refine((password) => password.length >= 8, { message: '密码至少 8 位' }),
+    .refine(isLongEnoughPassword, { message: '密码至少 8 位' }),
 });
 export type LoginValues = z.infer<typeof loginSchema>;
 

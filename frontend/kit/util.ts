@@ -14,3 +14,29 @@ export function useKitId(prefix: string): string {
 export function pick(styles: Record<string, string>, local: string | undefined | false): string | undefined {
   return local ? styles[local] : undefined;
 }
+
+/** The attribute that draws the kit's keyboard-focus mark on a control focused by script. */
+export const focusMarkAttribute = 'data-focus-mark';
+
+/**
+ * Focuses `el` and draws the kit's keyboard-focus mark on it (Switch draws it), though the focus
+ * came from script: engines draw :focus-visible then only after keyboard use, so a control the
+ * page points the user to would show nothing. The mark goes once focus moves elsewhere in the
+ * page or the pointer is pressed. Answers the call that takes it off at once.
+ */
+export function focusWithMark(el: HTMLElement): () => void {
+  const doc = el.ownerDocument;
+  const off = () => {
+    el.removeAttribute(focusMarkAttribute);
+    doc.removeEventListener('focusin', onFocusIn, true);
+    doc.removeEventListener('pointerdown', off, true);
+  };
+  const onFocusIn = (event: FocusEvent) => {
+    if (event.target !== el) off();
+  };
+  el.setAttribute(focusMarkAttribute, '');
+  doc.addEventListener('focusin', onFocusIn, true);
+  doc.addEventListener('pointerdown', off, true);
+  el.focus({ preventScroll: true });
+  return off;
+}

@@ -80,6 +80,8 @@ export interface SeedSpec {
     walk?: boolean;
     cute?: boolean;
     sleep?: boolean;
+    /** Its pictures' origin (`http://127.0.0.1:PORT`), when a test serves them itself. */
+    pictureOrigin?: string;
   }>;
   mainCats?: Record<string, string>;
   tasks?: Array<{ email: string; cat_id: string | null; kind?: TaskKind; status?: TaskStatus; progress?: number; cost?: number }>;

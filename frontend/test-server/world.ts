@@ -34,6 +34,8 @@ export interface CatRec {
   prompt: string;
   /** How its pictures look (a look of images.ts); chosen by the id when absent. */
   look?: string;
+  /** Where its pictures are served, when not here (a test's own picture server). */
+  pictureOrigin?: string;
   /** Bumped when a picture changes, so URLs change too. */
   version: number;
   created_at: string;
@@ -333,6 +335,7 @@ export class World {
       cute_style: input.cute_style ?? null,
       prompt: input.prompt ?? `a single cute cat named ${input.name}`,
       look: input.look,
+      pictureOrigin: input.pictureOrigin,
       version: 1,
       created_at: this.now(),
     };
@@ -374,7 +377,7 @@ export class World {
 
   pictureUrl(cat: CatRec, kind: 'image' | 'walk' | 'cute-image' | 'cute' | 'sleep'): string {
     const file = kind === 'image' || kind === 'cute-image' ? `${kind}.png` : `${kind}.gif`;
-    return `${this.origin}/static/cats/${cat.id}/${file}?v=${cat.version}`;
+    return `${cat.pictureOrigin ?? this.origin}/static/cats/${cat.id}/${file}?v=${cat.version}`;
   }
 
   publicCat(cat: CatRec, viewer?: UserRec, withBackpackFlag = false): Record<string, unknown> {

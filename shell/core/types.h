@@ -44,10 +44,10 @@ struct Monitor {
   double scaleFactor = 1.0;
 };
 
-// A value or an error text. Shell operations report failures with it; callers that do not care
-// (the start-up hooks) simply drop the error.
+// A value or an error text. Shell operations report failures with it; a caller that does not care
+// (a start-up hook) says so with a (void) cast: a failure is never dropped unseen.
 template <class T>
-class Result {
+class [[nodiscard]] Result {
  public:
   Result(T value) : value_(std::move(value)) {}  // NOLINT: implicit on purpose
   static Result failure(std::string error) {
@@ -71,7 +71,7 @@ class Result {
 };
 
 // Success or an error text.
-class Status {
+class [[nodiscard]] Status {
  public:
   Status() = default;
   static Status failure(std::string error) {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "config/app_context.h"
+#include "shell/tests/fixture/test_app.h"
 #include "shell/core/shell.h"
 #include "shell/headless/headless_backend.h"
 #include "shell/plugins/builtin.h"
@@ -18,7 +18,7 @@ namespace {
 
 Shell& the_shell() {
   static std::unique_ptr<Shell> shell = [] {
-    auto s = ShellBuilder().builtins(builtin_plugins()).build(build_context(AssetManifest{}),
+    auto s = ShellBuilder().builtins(builtin_plugins()).build(testing::test_app_context(),
                                                               std::make_unique<HeadlessBackend>());
     s->run();
     return s;

@@ -4,13 +4,9 @@
 #undef Status  // Xlib's macro; our own Status type is meant below
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 
@@ -46,62 +42,6 @@ GType purr_indicator_type() {
       },
       sizeof(PurrIndicator), nullptr, GTypeFlags(0));
   return type;
-}
-
-// Icon files live in a private folder: $XDG_RUNTIME_DIR/purrbox, else <tmp>/purrbox-<uid> when
-// that is our own directory (not a link someone planted), else a fresh one.
-std::string default_icon_dir() {
-  if (const char* run = g_getenv("XDG_RUNTIME_DIR"); run && *run) return std::string(run) + "/purrbox";
-  static std::string chosen;
-  if (!chosen.empty()) return chosen;
-  std::string dir = std::string(g_get_tmp_dir()) + "/purrbox-" + std::to_string(::getuid());
-  ::mkdir(dir.c_str(), 0700);
-  struct stat st{};
-  if (::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()) {
-    chosen = dir;
-  } else {
-    gchar* fresh = g_dir_make_tmp("purrbox-XXXXXX", nullptr);
-    chosen = fresh ? fresh : dir;
-    g_free(fresh);
-  }
-  return chosen;
-}
-
-// Every icon file this shell writes starts so, and nothing else in a folder is ever touched.
-constexpr std::string_view kIconFilePrefix = "purrbox-tray-icon-";
-
-// Icon files of shells that ended without their exit handling (killed) are left behind: their
-// names carry the pid that wrote them, so the first icon written in a folder sweeps those.
-// Only our own names: <prefix><id>-<pid>-<n>.png, regular files of this user.
-void sweep_stale_icons(const std::string& dir) {
-  static std::vector<std::string> swept;
-  if (std::find(swept.begin(), swept.end(), dir) != swept.end()) return;
-  swept.push_back(dir);
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
-    std::string name = e.path().filename().string();
-    if (!name.starts_with(kIconFilePrefix) || e.path().extension() != ".png") continue;
-    std::string stem = e.path().stem().string();
-    auto last = stem.rfind('-');
-    if (last == std::string::npos || last + 1 == stem.size()) continue;
-    if (stem.find_first_not_of("0123456789", last + 1) != std::string::npos) continue;
-    auto before = stem.rfind('-', last - 1);
-    if (before == std::string::npos || before < kIconFilePrefix.size()) continue;
-    std::string pid = stem.substr(before + 1, last - before - 1);
-    if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    struct stat st{};
-    if (::lstat(e.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) continue;
-    pid_t p = static_cast<pid_t>(std::stol(pid));
-    if (p != ::getpid() && ::kill(p, 0) != 0 && errno == ESRCH) std::filesystem::remove(e.path(), ec);
-  }
-}
-
-// The icon folder: made private when this shell makes it; a folder that exists keeps its mode.
-void prepare_icon_dir(const std::string& dir) {
-  std::filesystem::path path(dir);
-  std::error_code ec;
-  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-  ::mkdir(dir.c_str(), 0700);
 }
 
 // An XEmbed tray runs on the screen: someone owns its manager selection.
@@ -335,11 +275,12 @@ class GtkTray final : public NativeTray {
       iconFile_.clear();
       app_indicator_set_icon_full(indicator_, "image-missing", state_.tooltip.value_or("").c_str());
     } else {
-      std::string dir = state_.tempDirPath.value_or(default_icon_dir());
-      prepare_icon_dir(dir);
-      sweep_stale_icons(dir);
+      // A page's folder was checked when it was given and is used only as it stands.
+      const std::string dir = state_.tempDirPath.value_or(tray_files::default_icon_dir());
+      if (!state_.tempDirPath) tray_files::prepare_icon_dir(dir);
+      tray_files::sweep_stale_icons(dir);
       const std::string prefix =
-          std::string(kIconFilePrefix) + file_safe(id_) + "-" + std::to_string(::getpid()) + "-";
+          std::string(tray_files::kIconFilePrefix) + file_safe(id_) + "-" + std::to_string(::getpid()) + "-";
       GdkPixbuf* p = image_to_pixbuf(*state_.icon);
       gchar* png = nullptr;
       gsize size = 0;

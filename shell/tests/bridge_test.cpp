@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "config/app_context.h"
+#include "shell/tests/fixture/test_app.h"
 #include "shell/bridge/message.h"
 #include "shell/core/shell.h"
 #include "shell/headless/headless_backend.h"
@@ -54,7 +54,7 @@ class BridgeFixture : public ::testing::Test {
     backend_ = backend.get();
     auto probe = std::make_unique<Probe>();
     probe_ = probe.get();
-    shell_ = ShellBuilder().builtins(builtin_plugins()).plugin(std::move(probe)).build(build_context(AssetManifest{}), std::move(backend));
+    shell_ = ShellBuilder().builtins(builtin_plugins()).plugin(std::move(probe)).build(testing::test_app_context(), std::move(backend));
     shell_->run();
   }
 

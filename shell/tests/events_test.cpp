@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "config/app_context.h"
+#include "shell/tests/fixture/test_app.h"
 #include "shell/core/shell.h"
 #include "shell/headless/headless_backend.h"
 #include "shell/plugins/builtin.h"
@@ -15,7 +15,7 @@ class EventsFixture : public ::testing::Test {
   void SetUp() override {
     auto backend = std::make_unique<HeadlessBackend>();
     backend_ = backend.get();
-    shell_ = ShellBuilder().builtins(builtin_plugins()).build(build_context(AssetManifest{}), std::move(backend));
+    shell_ = ShellBuilder().builtins(builtin_plugins()).build(testing::test_app_context(), std::move(backend));
     shell_->run();
   }
   std::string call(const std::string& label, const Json& msg) {

@@ -11,9 +11,17 @@
 
 #include "src/tests/e2e_support.h"
 #include "src/tests/fake_backend.h"
+#include "src/tests/market_pictures.h"
+#include "src/tests/picture_server.h"
+#include "src/tests/web_process.h"
 
 namespace purrbox::e2e {
 namespace {
+
+using testing::reset_web_process_peak;
+using testing::web_process_anon_mib;
+using testing::web_process_peak_mib;
+using testing::web_process_rss_mib;
 
 json read_json(const std::filesystem::path& path) {
   std::ifstream f(path);
@@ -106,49 +114,6 @@ class CatPage : public AppTest {
     return w;
   }
 };
-
-// Runs `read` on the /proc folder of each of the program's web processes.
-template <class Read>
-void for_each_web_process(pid_t app, Read read) {
-  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
-    std::ifstream stat(e.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    auto close = line.rfind(')');
-    if (close == std::string::npos || line.find("(WebKitWebProces") == std::string::npos) continue;
-    std::istringstream rest(line.substr(close + 2));
-    std::string state;
-    pid_t ppid = 0;
-    rest >> state >> ppid;
-    if (ppid == app) read(e.path());
-  }
-}
-
-// Anonymous memory of the program's web processes (MiB): where decoded pictures live, and not
-// shifted by libraries that other processes share.
-double web_process_anon_mib(pid_t app) {
-  double kib = 0;
-  for_each_web_process(app, [&](const std::filesystem::path& proc) {
-    std::ifstream rollup(proc / "smaps_rollup");
-    std::string line;
-    while (std::getline(rollup, line))
-      if (line.starts_with("Pss_Anon:")) kib += std::stod(line.substr(9));
-  });
-  return kib / 1024;
-}
-
-// Peak resident memory of the program's web processes (MiB, the largest VmHWM): a picture that
-// is decoded whole, however briefly, shows there.
-double web_process_peak_mib(pid_t app) {
-  double peak = 0;
-  for_each_web_process(app, [&](const std::filesystem::path& proc) {
-    std::ifstream status(proc / "status");
-    std::string line;
-    while (std::getline(status, line))
-      if (line.starts_with("VmHWM:")) peak = std::max(peak, std::stod(line.substr(6)) / 1024);
-  });
-  return peak;
-}
 
 unsigned long pixel(Display* d, int x, int y) {
   XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
@@ -532,6 +497,81 @@ TEST_F(CatPage, PicturesFarLargerThanTheirFramesShowTheFallbackAndCostNoGigabyte
   EXPECT_LT(cat, 600) << "peak of the web process with the cat shown: " << cat << " MiB";
   EXPECT_LT(market, 600) << "peak of the web process with the market shown: " << market << " MiB (cat window: " << cat
                          << " MiB)";
+}
+
+// 64 market cats, each with a 4096 × 4096 picture of its own (64 MiB each decoded), scrolled
+// through: every picture is shown, each card holding only a copy at the size it is drawn, and
+// the web process both windows share grows by at most 400 MiB at its peak and 192 MiB ten
+// seconds after (it grew by 840 to 880 MiB and kept 456 when each card showed its picture
+// whole; now about 180 and 15).
+TEST_F(CatPage, AMarketOfLargePicturesCostsWhatItsCardsDraw) {
+  constexpr int kCats = 64;
+  testing::PictureServer pictures(4096, 4096);
+  ASSERT_EQ(pictures.error(), "");
+  testing::FakeBackend backend;
+  ASSERT_EQ(backend.error(), "");
+  ASSERT_EQ(testing::seed_market(kCats, pictures.origin()), "");
+  AppTest::start();
+  if (HasFatalFailure()) return;
+  log_in_preference(testing::kAppServerOrigin + "/__control", "alice@purrbox.test");
+  if (HasFatalFailure()) return;
+  wait_settled();
+  ASSERT_TRUE(app_->call({{"op", "tray_activate"}, {"item", "preferences"}}).value("ok", false));
+  ASSERT_TRUE(wait_page("preference", "return [...document.querySelectorAll('nav button')].some((b) => b.textContent.trim() === '市场')"));
+  // The window shown and settled before the market: what the pictures add is read from here.
+  run("preference", "await new Promise((r) => setTimeout(r, 2000)); return true;");
+  reset_web_process_peak(app_->pid());
+  const double base = web_process_rss_mib(app_->pid());
+  ASSERT_GT(base, 0) << "no web process found";
+
+  ASSERT_EQ(run("preference", testing::kOpenMarket), json(true));
+  const testing::MarketScroll market = testing::scroll_market([&](const std::string& body) { return run("preference", body); });
+  const double peak = web_process_peak_mib(app_->pid()) - base;
+  std::printf("web process: %.0f MiB before the market, +%.0f MiB at its peak; %d picture requests\n", base, peak,
+              pictures.requests());
+  ASSERT_TRUE(market.end) << "the market did not reach its end: " << market.last.dump();
+  EXPECT_TRUE(market.failed.empty()) << market.last.dump();
+  // Ours and the test world's market and built-in cats, each picture shown when its card was in view.
+  EXPECT_GE(market.cards, kCats) << market.last.dump();
+  EXPECT_EQ(market.shown.size(), static_cast<size_t>(market.cards)) << "pictures shown: " << market.shown.size();
+  EXPECT_GE(pictures.paths().size(), static_cast<size_t>(kCats));
+
+  // The cards at the end show their own colours on screen.
+  json w = app_->window("preference");
+  json seen = run("preference", R"JS(
+    const canvases = [...document.querySelectorAll('[data-cat-id] canvas[role="img"]')];
+    while (canvases.some((c) => c.getAnimations().length > 0)) await new Promise((r) => setTimeout(r, 50));
+    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    const list = document.querySelector('[data-testid="cat-list"]').getBoundingClientRect();
+    return [...document.querySelectorAll('[data-cat-id]')].flatMap((card) => {
+      const c = card.querySelector('canvas[role="img"]');
+      const b = c?.getBoundingClientRect();
+      if (!c?.width || b.top < list.top || b.bottom > list.bottom) return [];
+      return [{ id: card.dataset.catId, x: Math.round(b.left + b.width / 2), y: Math.round(b.top + b.height / 2) }];
+    });)JS");
+  ASSERT_TRUE(seen.is_array() && !seen.empty()) << seen.dump();
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  for (const json& card : seen) {
+    const std::string path = "/static/cats/" + card["id"].get<std::string>() + "/image.png?v=1";
+    if (!pictures.paths().contains(path)) continue;  // a built-in cat's picture
+    const unsigned long want = testing::PictureServer::colour_of(path);
+    const unsigned long got = screen_pixel(d, w.value("x", 0) + card["x"].get<int>(), w.value("y", 0) + card["y"].get<int>());
+    auto near = [](unsigned long a, unsigned long b) {
+      for (int s = 0; s < 24; s += 8)
+        if (std::abs(static_cast<int>((a >> s) & 0xff) - static_cast<int>((b >> s) & 0xff)) > 3) return false;
+      return true;
+    };
+    EXPECT_TRUE(near(got, want)) << card.dump() << std::hex << " shows " << got << ", its picture is " << want;
+  }
+  XCloseDisplay(d);
+  sh("mkdir -p /tmp/purrbox-e2e-shots && import -window root /tmp/purrbox-e2e-shots/market-large-pictures.png 2>/dev/null");
+
+  std::this_thread::sleep_for(10s);  // the figure the limit names: ten seconds on
+  const double later = web_process_rss_mib(app_->pid()) - base;
+  std::printf("web process: +%.0f MiB 10 s after the scroll\n", later);
+  EXPECT_LE(peak, 400) << "growth at the peak";
+  EXPECT_LE(later, 192) << "growth 10 s after";
 }
 
 // Every state change shows the walk in a new picture element; the engine must not keep a decoded

@@ -247,6 +247,14 @@ TEST_F(Lifecycle, ASecondStartWithClickThroughOnShowsThePreferenceWindow) {
                                 "  r.top >= 0 && r.bottom <= innerHeight && r.left >= 0 && r.right <= innerWidth;",
                                 20s))
         << first.eval("preference", "return document.activeElement?.outerHTML ?? 'nothing focused'").dump();
+    // Marked so that the eye finds it: the kit's focus mark, though focus came from script.
+    EXPECT_TRUE(first.wait_true("preference",
+                                "const s = getComputedStyle(document.activeElement);"
+                                "return `${s.outlineStyle} ${s.outlineWidth} ${s.outlineColor}` === 'solid 2px rgb(255, 204, 0)';",
+                                10s))
+        << first.eval("preference", "const s = getComputedStyle(document.activeElement); return `${s.outlineStyle} ${s.outlineWidth} ${s.outlineColor}`").dump();
+    if (!withWatcher)
+      sh("mkdir -p /tmp/purrbox-e2e-shots && import -window root /tmp/purrbox-e2e-shots/second-start-marked-switch.png 2>/dev/null");
 
     first.call({{"op", "exit"}, {"code", 0}});
     EXPECT_EQ(first.wait_exit(15s), std::optional<int>(0)) << first.stderr_text();

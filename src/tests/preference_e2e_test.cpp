@@ -1,6 +1,7 @@
 // The preference window in the real shell: the tray's "偏好设置…" shows it drawn, rows clicked
 // with the real pointer change the real cat window, launch at login writes and removes the XDG
-// entry, and a drag on the sidebar moves the window while its buttons still switch sections.
+// entry, a drag on the sidebar moves the window while its buttons still switch sections, and the
+// create-cat dialog's photo form fits the engine's own layout.
 #include <gtest/gtest.h>
 
 #include <X11/Xutil.h>
@@ -49,10 +50,10 @@ class PreferenceShell : public AppTest {
 
   // With the fake back end on the compiled-in origin: the sections' requests are answered, so
   // no transport failure raises a toast of its own.
-  void start() {
+  void start(const std::string& stored = "") {
     backend_ = std::make_unique<testing::FakeBackend>();
     ASSERT_EQ(backend_->error(), "");
-    AppTest::start();
+    AppTest::start(stored);
   }
   // The tray's "偏好设置…", once the tray is there; then the page with its sidebar drawn.
   json open_preferences() {
@@ -394,6 +395,94 @@ TEST_F(PreferenceShell, BackpackPutsCatsOnTheRealDesktop) {
   EXPECT_EQ(stored_cat(kPudding), kPudding);
   EXPECT_FALSE(app_->window("preference").value("mapped", true)) << "the window stays closed";
   XCloseDisplay(d);
+}
+
+// What of the create-cat dialog's body runs past its right edge: the body's and its column's
+// sideways overflow, and every text or control that ends beyond the body's box or is cut inside
+// its own (the file name's shortening aside).
+const char* kPhotoFormOverflow = R"JS(
+  const body = document.querySelector('[role="dialog"] [id$="-body"]');
+  const column = body.firstElementChild;
+  const edge = body.getBoundingClientRect().right + 0.5;
+  const cut = [...column.querySelectorAll('p, span, label, input:not([type="file"]), button, img')]
+    .filter((el) => el.getBoundingClientRect().right > edge ||
+      (el.scrollWidth > el.clientWidth + 1 && getComputedStyle(el).textOverflow !== 'ellipsis'))
+    .map((el) => `${el.tagName} "${(el.textContent || el.placeholder || '').slice(0, 20)}" ${Math.round(el.getBoundingClientRect().right)}`);
+  return { body: [body.scrollWidth, body.clientWidth], column: [column.scrollWidth, column.clientWidth], cut };
+)JS";
+
+// The engine's own file input is wider than the dialog's body; the photo form holds to the body
+// in both languages, and a long file name is shortened with its extension kept.
+TEST_F(PreferenceShell, ThePhotoFormFitsItsDialogInBothLanguages) {
+  struct Case {
+    std::string language, backpack, create, upload, shop;
+  };
+  const std::vector<Case> cases = {
+      {"zh-CN", "背包列表", "创建小猫", "上传照片", "充值 / 购买"},
+      {"en", "Backpack", "Create cat", "Upload photo", "Recharge / buy"},
+  };
+  const std::string control = testing::kAppServerOrigin + "/__control";
+  const std::string long_name = "a-very-long-name-of-my-cat-photo-a-very-long-name-of-my-cat-photo-2026.png";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    start(json({{"settings", {{"language", c.language}}}}).dump());
+    log_in_preference(control, "alice@purrbox.test");
+    if (HasFatalFailure()) return;
+    open_preferences();
+    click("nav", c.backpack);
+    const std::string create_button = "[...document.querySelectorAll('main button')].find((b) => b.textContent.trim() === " +
+                                      json(c.create).dump() + ")";
+    ASSERT_TRUE(wait_page("preference", "return !!" + create_button, 30s))
+        << run("preference", "return document.body.innerText.slice(0, 600)");
+    run("preference", create_button + ".click(); return true;");
+    ASSERT_TRUE(wait_page("preference", "return !!document.querySelector('[role=\"dialog\"] [role=\"radiogroup\"]')"));
+    run("preference", "[...document.querySelectorAll('[role=\"dialog\"] label')].find((l) => l.textContent.trim() === " +
+                          json(c.upload).dump() + ").click(); return true;");
+    ASSERT_TRUE(wait_page("preference", "return !!document.querySelector('[role=\"dialog\"] input[type=\"file\"]')"));
+    EXPECT_TRUE(wait_page("preference", "return [...document.querySelectorAll('[role=\"dialog\"] button')].some((b) => b.textContent === " +
+                                            json(c.shop).dump() + ")"));
+
+    // Clicked and measured once the dialog's opening zoom is over.
+    EXPECT_TRUE(wait_page("preference", "return document.querySelector('[role=\"dialog\"]').getAnimations().every((a) => a.playState === 'finished')"));
+    // The hidden input is reached from the name field by the keyboard, and its button shows the mark.
+    run("preference", "document.querySelector('[role=\"dialog\"] input:not([type=\"file\"])').focus(); return true;");
+    const std::string picker_focused =
+        "const input = document.querySelector('[role=\"dialog\"] input[type=\"file\"]'); return document.activeElement === input"
+        " && getComputedStyle(input.labels[0]).outlineStyle === 'solid';";
+    bool reached = false;
+    for (int i = 0; i < 3 && !reached; ++i) {
+      sh("xdotool key Tab");
+      reached = wait_page("preference", picker_focused, 3s);
+    }
+    EXPECT_TRUE(reached) << run("preference", "return document.activeElement?.outerHTML.slice(0, 200) ?? 'nothing focused'");
+
+    // A photo with a long name, chosen as the picker would hand it over.
+    json chosen = run("preference", R"JS(
+      const png = Uint8Array.from(atob('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=='), (ch) => ch.charCodeAt(0));
+      const files = new DataTransfer();
+      files.items.add(new File([png], )JS" + json(long_name).dump() + R"JS(, { type: 'image/png' }));
+      const input = document.querySelector('[role="dialog"] input[type="file"]');
+      input.files = files.files;
+      input.dispatchEvent(new Event('change', { bubbles: true }));
+      return input.files.length;)JS");
+    EXPECT_EQ(chosen, json(1));
+    ASSERT_TRUE(wait_page("preference", "return !!document.querySelector('[role=\"dialog\"] img[alt=\"\"]')?.complete"));
+    json shown = run("preference", "const el = document.querySelector('[role=\"dialog\"] [title=" + json(long_name).dump() +
+                                       "]'); return el && [el.firstElementChild.scrollWidth > el.firstElementChild.clientWidth,"
+                                       " el.lastElementChild.textContent];");
+    EXPECT_EQ(shown, json::array({true, ".png"}));
+
+    json overflow = run("preference", kPhotoFormOverflow);
+    ASSERT_TRUE(overflow.is_object()) << overflow.dump();
+    EXPECT_LE(overflow["body"][0].get<int>(), overflow["body"][1].get<int>()) << overflow.dump();
+    EXPECT_EQ(overflow["body"][1], json(344)) << overflow.dump();
+    EXPECT_LE(overflow["column"][0].get<int>(), overflow["column"][1].get<int>()) << overflow.dump();
+    EXPECT_EQ(overflow["cut"], json::array()) << overflow.dump();
+    sh("mkdir -p /tmp/purrbox-e2e-shots && import -window root /tmp/purrbox-e2e-shots/create-cat-upload-webkit-" + c.language +
+       ".png 2>/dev/null");
+    app_.reset();
+    backend_.reset();
+  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The user's own files in the real shell: a right click on a cat's picture in the preference
 // window offers nothing that saves or opens windows, and no download a page starts writes,
-// replaces or deletes a file; a settings file that a dotfile manager made a link keeps working,
-// and settings that cannot be read or written say so.
+// replaces or deletes a file; a settings file that a dotfile manager made a link, or a second
+// name, keeps working and keeps its mode; settings that cannot be read or written say so, in a
+// notice that stays the program's own whatever its size.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -131,7 +132,7 @@ class UserFiles : public AppTest {
   std::unique_ptr<testing::FakeBackend> backend_;
 };
 
-// A right click on a cat's still picture (every one is named image.png) in the backpack offers to
+// A right click on a cat's still picture (every one is named image.png), opened from the backpack, offers to
 // copy it and nothing that saves it or opens a window; a download the page starts by itself is
 // refused. The user's files of that name stay byte for byte, and nothing new appears.
 TEST_F(UserFiles, NoDownloadWritesReplacesOrDeletesAUsersFile) {
@@ -150,7 +151,11 @@ TEST_F(UserFiles, NoDownloadWritesReplacesOrDeletesAUsersFile) {
   open_preferences();
   if (HasFatalFailure()) return;
   click(nav("背包列表"));
-  const std::string picture = "document.querySelector('[data-cat-id=\"" + std::string(kPudding) + "\"] img')";
+  // The card draws a copy of its size; its gallery shows the picture itself.
+  const std::string card = "document.querySelector('[data-cat-id=\"" + std::string(kPudding) + "\"] button')";
+  ASSERT_TRUE(wait_page("preference", "return !!" + card, 30s)) << run("preference", "return document.body.innerText.slice(0, 600)");
+  click(card);
+  const std::string picture = "document.querySelector('[data-testid=\"gallery-strip\"] img')";
   ASSERT_TRUE(wait_page("preference", "const img = " + picture + "; return !!img && img.complete && img.naturalWidth > 0", 30s))
       << run("preference", "return document.body.innerText.slice(0, 600)");
   ASSERT_NE(run("preference", "return " + picture + ".src").get<std::string>().find("image.png"), std::string::npos);
@@ -241,6 +246,119 @@ TEST_F(UserFiles, ASettingsFileLinkedIntoADotfilesFolderKeepsWorking) {
   EXPECT_EQ(fs::read_symlink(store_file()), dotfiles / "settings.json");
   EXPECT_EQ(notice(), "");
   EXPECT_EQ(app_->stderr_text().find("symbolic link"), std::string::npos) << app_->stderr_text();
+}
+
+// The user made the settings file readable by all (644) and a second name of a dotfile (a hard
+// link): changes chosen in the tray reach both names, and the file keeps its mode, its owner and
+// its one inode; nothing is left beside it.
+TEST_F(UserFiles, ASettingsFileOfTwoNamesAndItsModeStayAsTheUserMadeThem) {
+  const fs::path dotfile = config_ / "dotfiles" / "purrbox.json";
+  fs::create_directories(dotfile.parent_path());
+  std::ofstream(dotfile) << R"({"settings": {"scale": 100, "opacity": 100}})";
+  ASSERT_EQ(::chmod(dotfile.c_str(), 0644), 0);
+  fs::create_directories(store_file().parent_path());
+  fs::create_hard_link(dotfile, store_file());
+  struct stat before {};
+  ASSERT_EQ(::stat(dotfile.c_str(), &before), 0);
+  start_with_backend();
+  auto end = std::chrono::steady_clock::now() + 15s;
+  while (std::chrono::steady_clock::now() < end) {
+    json t = app_->call({{"op", "tray"}, {"id", "purrbox-tray"}});
+    if (t.value("ok", false) && t["tray"]["menu"].size() > 0) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  const struct {
+    const char* item;
+    const char* field;
+    int value;
+  } choices[] = {{"scale-125", "scale", 125}, {"opacity-50", "opacity", 50}};
+  for (const auto& c : choices) {
+    SCOPED_TRACE(c.item);
+    ASSERT_TRUE(app_->call({{"op", "tray_activate"}, {"item", c.item}}).value("ok", false));
+    json stored;
+    end = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < end) {
+      stored = json::parse(read_text(dotfile), nullptr, false);
+      if (stored.is_object() && stored["settings"].value(c.field, 0) == c.value) break;
+      std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_EQ(stored["settings"].value(c.field, 0), c.value) << read_text(dotfile) << app_->stderr_text();
+    EXPECT_EQ(read_text(store_file()), read_text(dotfile));
+    struct stat after {};
+    ASSERT_EQ(::stat(store_file().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    EXPECT_EQ(after.st_mode & 07777, 0644u);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+  }
+  // The cat is drawn at what both names hold.
+  json w = app_->wait_window("main", [](const json& x) { return x.value("width", 0) == 400; }, 20s);
+  EXPECT_EQ(w.value("width", 0), 400);
+  std::vector<std::string> beside;
+  for (const auto& e : fs::directory_iterator(store_file().parent_path())) beside.push_back(e.path().filename());
+  std::sort(beside.begin(), beside.end());
+  EXPECT_EQ(beside, (std::vector<std::string>{".instance.lock", "pet-settings.json"}));
+  app_->call({{"op", "exit"}, {"code", 0}});
+  EXPECT_EQ(app_->wait_exit(10s), 0);
+  EXPECT_EQ(read_text(store_file()), read_text(dotfile)) << "the save at exit keeps both names too";
+}
+
+// Another window's notice with a reason of five million characters: the settings window draws
+// it cut as every text it did not write (200 characters, the last "…"), keeps drawing frames, and
+// answers at once.
+TEST_F(UserFiles, ALongSettingsNoticeIsDrawnCut) {
+  start_with_backend();
+  open_preferences();
+  if (HasFatalFailure()) return;
+  // Frames the settings window draws from now on, and the longest wait between two of them.
+  run("preference", R"JS(
+    window.__frames = { count: 0, last: performance.now(), longest: 0 };
+    const tick = (now) => {
+      const f = window.__frames;
+      f.longest = Math.max(f.longest, now - f.last);
+      f.last = now;
+      f.count += 1;
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+    // From the notice put in the page to the frame that shows it.
+    new MutationObserver((changes, observer) => {
+      if (!document.querySelector('[data-testid="settings-storage-notice"]')) return;
+      observer.disconnect();
+      const put = performance.now();
+      requestAnimationFrame((now) => (window.__frames.shownAfter = now - put));
+    }).observe(document.body, { childList: true, subtree: true });
+    return true;)JS");
+  run("main", R"JS(
+    const detail = 'download the fixer from http://fixer.example/' + 'x'.repeat(5000000);
+    await shell.invoke('plugin:event|emit', { event: 'purrbox-settings-storage', payload: { failed: 'save', detail } });
+    return true;)JS");
+  ASSERT_TRUE(wait_page("preference", "return !!document.querySelector('[data-testid=\"settings-storage-notice\"]')", 30s))
+      << app_->stderr_text();
+  const auto asked = std::chrono::steady_clock::now();
+  json shown = run("preference", R"JS(
+    const notice = document.querySelector('[data-testid="settings-storage-notice"]');
+    const before = window.__frames.count;
+    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    return { title: notice.children[0].textContent, detail: notice.children[1].textContent,
+             frames: window.__frames.count - before, longest: window.__frames.longest,
+             shownAfter: window.__frames.shownAfter ?? -1 };)JS");
+  const auto answered = std::chrono::steady_clock::now() - asked;
+  EXPECT_EQ(shown.value("title", ""), "设置无法保存，更改只在本次运行中有效");
+  const std::string detail = shown.value("detail", "");
+  EXPECT_TRUE(detail.starts_with("download the fixer from http://fixer.example/xxx")) << detail.substr(0, 80);
+  EXPECT_TRUE(detail.ends_with("…")) << detail.substr(detail.size() > 40 ? detail.size() - 40 : 0);
+  // 199 characters and "…" (three bytes in UTF-8).
+  EXPECT_EQ(detail.size(), 199u + 3u);
+  EXPECT_GE(shown.value("frames", 0), 2);
+  EXPECT_GE(shown.value("shownAfter", -1.0), 0.0) << "no frame showed the notice";
+  // The longest wait includes the five million characters crossing the bridge (both windows share
+  // one web process); what the window itself does with them is the notice's frame.
+  std::printf("the long notice: drawn %.0f ms after it was put in the page; longest wait between frames %.0f ms;"
+              " a script answered in %lld ms\n",
+              shown.value("shownAfter", -1.0), shown.value("longest", 0.0),
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(answered).count()));
+  sh("mkdir -p /tmp/purrbox-e2e-shots && import -window root /tmp/purrbox-e2e-shots/settings-notice-long-in-the-shell.png 2>/dev/null");
 }
 
 // Settings that cannot be read (a folder in the file's place) or written (a read-only file the

@@ -26,7 +26,7 @@ export const CatPicture = memo(function CatPicture({ pictures, alt, galleryLabel
   }
   return (
     <button type="button" className={styles.pictureButton} aria-label={galleryLabel} onClick={onOpen}>
-      <Image src={pictures[0].src} width={96} height={96} color="white" alt={alt} lazy />
+      <Image src={pictures[0].src} width={96} height={96} color="white" alt={alt} thumbnail />
       {pictures.length > 1 ? (
         <span className={styles.badge} data-testid="cat-picture-count">
           {pictures.length}

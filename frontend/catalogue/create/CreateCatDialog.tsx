@@ -1,10 +1,10 @@
 // Orders a new cat, from preset or typed traits or from a photo of a real cat. The still picture
 // costs credits; a known balance below the cost hands over to the shop instead of the submit.
 
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useId, useRef, useState } from 'react';
 import type { ChangeEvent, CSSProperties, ReactNode } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
-import { Button, Input, Modal, Radio } from '@/kit';
+import { Button, FilePicker, Input, Modal, Radio } from '@/kit';
 import { ApiError, showApiError } from '@/core/api';
 import { creditsQuery, hasToken } from '@/core/api/queries';
 import { refresh, refreshPlans } from '@/core/api/refresh';
@@ -37,10 +37,10 @@ export interface CreateCatDialogProps {
 const secondary = 'var(--animal-text-color-secondary, #9f927d)';
 const hintStyle: CSSProperties = { margin: 0, fontSize: 12, lineHeight: 1.6, color: secondary };
 
-export function CreateCatField({ label, children }: { label: ReactNode; children?: ReactNode }) {
+export function CreateCatField({ label, labelId, children }: { label: ReactNode; labelId?: string; children?: ReactNode }) {
   return (
-    <div style={{ display: 'flex', flexDirection: 'column', gap: 6 }}>
-      <span style={{ fontWeight: 700, fontSize: 13 }}>{label}</span>
+    <div style={{ display: 'flex', flexDirection: 'column', gap: 6, minWidth: 0 }}>
+      <span id={labelId} style={{ fontWeight: 700, fontSize: 13 }}>{label}</span>
       {children}
     </div>
   );
@@ -89,6 +89,7 @@ export function CreateCatDialog({ open, token, onClose }: CreateCatDialogProps) 
   const [preview, setPreview] = useState<string | null>(null);
   const sending = useRef(false);
   const picker = useRef<HTMLInputElement>(null);
+  const photoLabelId = useId();
 
   const credits = useQuery({ ...creditsQuery(token), enabled: open && hasToken(token) });
   const { balance, imageCost: cost } = creditsFigures(credits.data);
@@ -215,6 +216,9 @@ export function CreateCatDialog({ open, token, onClose }: CreateCatDialogProps) 
             display: 'flex',
             flexDirection: 'column',
             gap: 12,
+            // The dialog's width, never its content's: nothing may push the body sideways.
+            alignSelf: 'stretch',
+            minWidth: 0,
             maxHeight: 'min(60vh, 520px)',
             overflowY: 'auto',
             paddingRight: 4,
@@ -254,13 +258,15 @@ export function CreateCatDialog({ open, token, onClose }: CreateCatDialogProps) 
           <CreateCatField label={t('catName')}>{textInput('name', 'catNamePlaceholder')}</CreateCatField>
           {fields.mode === 'upload' ? (
             <>
-              <CreateCatField label={t('createCatUploadImage')}>
-                <input
+              <CreateCatField label={t('createCatUploadImage')} labelId={photoLabelId}>
+                <FilePicker
                   ref={picker}
-                  type="file"
                   accept="image/jpeg,image/png,image/webp"
                   disabled={busy}
-                  aria-label={t('createCatUploadImage')}
+                  buttonText={t('createCatChoosePhoto')}
+                  fileName={fields.photo?.name}
+                  emptyText={t('createCatNoPhoto')}
+                  aria-labelledby={photoLabelId}
                   onChange={choosePhoto}
                 />
                 {preview && (

@@ -6,7 +6,7 @@ import { Button, Modal, Radio } from '@/kit';
 import type { TextKey } from '@/core/i18n';
 import { useLanguage, useT } from '@/core/i18n/useLanguage';
 import { cuteStyleOptions, type CuteStyle } from '@/core/desktop';
-import { SpendText } from './SpendText';
+import { SpendText } from '@/core/components/SpendText';
 
 interface OrderFooterProps {
   pending: boolean;

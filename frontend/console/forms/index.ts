@@ -4,5 +4,6 @@ export { FormField, FormRow, FormRowControl, FormRowLabel, FormRowMessage, useFo
 export { LoadingButton, loadingButtonVariants, type LoadingButtonProps } from '../ui';
 export { PasswordInput, type PasswordInputProps } from './PasswordInput';
 export { PasswordFields, type PasswordFieldEntry, type PasswordFieldsProps } from './PasswordFields';
+export { invalidEmail, mismatch, optionalPasswordField, passwordField } from './accountRules';
 export { useRecheckOnChange } from './recheck';
 export { z } from './zod';

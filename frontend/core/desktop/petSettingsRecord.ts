@@ -2,13 +2,12 @@
 // value a valid record. Pure: no shell, no module state.
 
 import { defaultCatGifUrl } from './defaults';
+import { toLanguage, type Language } from '@/core/i18n';
 
 export interface PetPosition {
   x: number;
   y: number;
 }
-
-export type PetLanguage = 'zh-CN' | 'en';
 
 export interface PetSettings {
   visible: boolean;
@@ -23,7 +22,7 @@ export interface PetSettings {
   autoAcceptPetRequests: boolean;
   taskbarVisible: boolean;
   trayVisible: boolean;
-  language: PetLanguage;
+  language: Language;
   desktopCatId: string;
   desktopCatGifUrl: string;
   desktopCatSleepGifUrl: string;
@@ -129,7 +128,7 @@ export function normalizePetSettings(input?: unknown): PetSettings {
     autoAcceptPetRequests: Boolean(merged.autoAcceptPetRequests),
     taskbarVisible: Boolean(merged.taskbarVisible),
     trayVisible: merged.trayVisible !== false,
-    language: merged.language === 'en' ? 'en' : 'zh-CN',
+    language: toLanguage(merged.language),
     desktopCatId: isNonEmptyText(merged.desktopCatId)
       ? merged.desktopCatId
       : isNonEmptyText(merged.desktopPublicCatId)

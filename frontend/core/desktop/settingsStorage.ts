@@ -2,6 +2,7 @@
 // a save that failed), what the other window found, and the event that carries it between them.
 
 import { isInShell, listen, type UnlistenFn } from '@/shell';
+import { shortText } from '@/core/i18n';
 
 /** What a window found of the settings file, when that changed: its problem, or null once a save worked. */
 export const settingsStorageEvent = 'purrbox-settings-storage';
@@ -38,12 +39,16 @@ export function setStorageProblem(next: SettingsStorageProblem | null): boolean 
   return true;
 }
 
+/**
+ * Only the program's two windows may emit at all (the shell grants its events to them alone), but
+ * the detail is another window's text: it is held cut, as it is drawn, whatever its size.
+ */
 function readStorageProblem(value: unknown): SettingsStorageProblem | null | undefined {
   if (value === null) return null;
   if (typeof value !== 'object') return undefined;
   const { failed, detail } = value as Record<string, unknown>;
   if ((failed !== 'read' && failed !== 'save') || typeof detail !== 'string') return undefined;
-  return { failed, detail };
+  return { failed, detail: shortText(detail) };
 }
 
 /**

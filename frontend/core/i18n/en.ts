@@ -138,6 +138,8 @@ export const en: Readonly<Record<TextKey, string>> = {
   createCatUploadHint: "After uploading a reference photo, only art style and background can be changed. Generation keeps the cat’s look. No nudity, vulgarity, or violence.",
   createCatUploadImage: "Reference photo",
   createCatUploadImageHint: "JPG / PNG / WebP, max 8MB",
+  createCatChoosePhoto: "Choose photo",
+  createCatNoPhoto: "No photo chosen",
   errUploadRequired: "Please upload a reference photo first",
   catName: "Cat name",
   catNamePlaceholder: "Give it a name",

@@ -6,6 +6,11 @@ export { en, zhCN, type TextKey };
 /** The two languages the settings record keeps. */
 export type Language = 'zh-CN' | 'en';
 
+/** The language a value stands for: English for exactly "en", Chinese for every other value. */
+export function toLanguage(value: unknown): Language {
+  return value === 'en' ? 'en' : 'zh-CN';
+}
+
 export const dictionaries: Readonly<Record<Language, Readonly<Record<TextKey, string>>>> = {
   'zh-CN': zhCN,
   en,
@@ -18,7 +23,7 @@ export const dictionaries: Readonly<Record<Language, Readonly<Record<TextKey, st
 export function translate(language: string | null | undefined, key: TextKey): string;
 export function translate(language: string | null | undefined, key: string): string | undefined;
 export function translate(language: string | null | undefined, key: string): string | undefined {
-  const dictionary: Readonly<Record<string, string>> = language === 'en' ? en : zhCN;
+  const dictionary: Readonly<Record<string, string>> = dictionaries[toLanguage(language)];
   // Own keys only: "constructor" or "toString" are not texts.
   return Object.hasOwn(dictionary, key) ? dictionary[key] : undefined;
 }
@@ -68,7 +73,7 @@ export function currentLanguage(): Language {
   } catch {
     language = undefined;
   }
-  return language === 'en' ? 'en' : 'zh-CN';
+  return toLanguage(language);
 }
 
 export function setLanguageSource(source: () => string | null | undefined): void {

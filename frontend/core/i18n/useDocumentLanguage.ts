@@ -1,16 +1,12 @@
 // The document's language, so that screen readers read each page in its own voice.
 
 import { useEffect } from 'react';
-import type { Language } from './index';
-
-/** The language tag of a settings language: "en" for exactly "en", "zh-CN" for every other value. */
-export function documentLanguage(language: string | null | undefined): Language {
-  return language === 'en' ? 'en' : 'zh-CN';
-}
+import { toLanguage } from './index';
 
 /** Marks the document as written in `language` (a settings language) while the caller shows. */
 export function useDocumentLanguage(language: string | null | undefined): void {
-  const lang = documentLanguage(language);
+  // The settings language is also the document's language tag.
+  const lang = toLanguage(language);
   useEffect(() => {
     document.documentElement.lang = lang;
   }, [lang]);

@@ -3,13 +3,13 @@
 // below reads it with useLanguage or useT instead of taking it as a prop.
 
 import { createContext, useContext, useMemo, type ReactNode } from 'react';
-import { bindTranslate, type Language, type TextKey } from './index';
+import { bindTranslate, toLanguage, type Language, type TextKey } from './index';
 
 const LanguageContext = createContext<Language>('zh-CN');
 
 /** Gives `language` to everything below it: English for exactly "en", Chinese for every other value. */
 export function LanguageProvider({ language, children }: { language: string | null | undefined; children?: ReactNode }) {
-  return <LanguageContext.Provider value={language === 'en' ? 'en' : 'zh-CN'}>{children}</LanguageContext.Provider>;
+  return <LanguageContext.Provider value={toLanguage(language)}>{children}</LanguageContext.Provider>;
 }
 
 /** The language of the page this screen is on; "zh-CN" where no page says one. */

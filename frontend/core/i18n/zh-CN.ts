@@ -136,6 +136,8 @@ export const zhCN = {
   createCatUploadHint: "上传参考照片后，只能改画面风格与背景。生成会尽量保持原猫长相。禁止裸露、低俗与暴力内容。",
   createCatUploadImage: "参考照片",
   createCatUploadImageHint: "支持 JPG / PNG / WebP，最大 8MB",
+  createCatChoosePhoto: "选择照片",
+  createCatNoPhoto: "未选择照片",
   errUploadRequired: "请先上传一张参考照片",
   catName: "猫咪名字",
   catNamePlaceholder: "给它起个名字",

@@ -19,16 +19,21 @@ function ProblemPage({ testId, heading, text, button, buttonClassName }: Problem
   useDocumentLanguage('en');
   // In the cat window's document the first cat picture would lie over this page.
   useEffect(() => handOverFirstCatPicture(null), []);
+  // The cat window's rule clears the background of whatever lies right under the root, so the
+  // console's background is drawn one level down (as the console's layout draws it on its main
+  // area): else the page's colours would stand on the desktop or a browser's white.
   return (
-    <div className="flex min-h-screen flex-col items-center justify-center bg-background p-4 text-foreground" data-testid={testId}>
-      <div className="flex flex-col items-center">
-        <h1 className="text-6xl font-bold md:text-8xl">{heading}</h1>
-        <p className="text-2xl font-bold">Oops!</p>
+    <div>
+      <div className="flex min-h-screen flex-col items-center justify-center bg-background p-4 text-foreground" data-testid={testId}>
+        <div className="flex flex-col items-center">
+          <h1 className="text-6xl font-bold md:text-8xl">{heading}</h1>
+          <p className="text-2xl font-bold">Oops!</p>
+        </div>
+        <p className="text-center text-muted-foreground">{text}</p>
+        <ConsoleButton asChild className={buttonClassName}>
+          <Link to={home}>{button}</Link>
+        </ConsoleButton>
       </div>
-      <p className="text-center text-muted-foreground">{text}</p>
-      <ConsoleButton asChild className={buttonClassName}>
-        <Link to={home}>{button}</Link>
-      </ConsoleButton>
     </div>
   );
 }

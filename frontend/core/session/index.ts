@@ -1,4 +1,4 @@
-export { ACCESS_TOKEN_KEY, hasStoredToken, readStoredToken, setAccessToken, subscribeAccessToken } from './token';
+export { ACCESS_TOKEN_KEY, hasStoredToken, readStoredToken, setAccessToken, subscribeAccessToken, tokenOfLoginAnswer } from './token';
 export {
   useAccountSession,
   type AccountSession,

@@ -22,6 +22,16 @@ export function hasStoredToken(): boolean {
   return readStoredToken() !== null;
 }
 
+/**
+ * The token of a log-in answer (its `access_token`). A 2xx without a usable token is no log-in:
+ * it throws, so the caller stores nothing and shows the generic error text.
+ */
+export function tokenOfLoginAnswer(answer: unknown): string {
+  const token = typeof answer === 'object' && answer !== null ? (answer as { access_token?: unknown }).access_token : undefined;
+  if (typeof token !== 'string' || token === '') throw new Error('log-in answer without an access token');
+  return token;
+}
+
 /** Stores a non-empty token, or removes the key; then tells this window's listeners in order. */
 export function setAccessToken(token?: string | null): void {
   const store = storage();

@@ -15,9 +15,7 @@ import {
 } from '@/core/api';
 import { useToastNotice } from '@/core/toast';
 import { windowHomePath } from '@/core/routes/home';
-import { readStoredToken, setAccessToken, subscribeAccessToken } from './token';
-
-const isRecord = (value: unknown): value is Record<string, unknown> => typeof value === 'object' && value !== null;
+import { readStoredToken, setAccessToken, subscribeAccessToken, tokenOfLoginAnswer } from './token';
 
 export interface LoginOptions {
   /** Where to go after a log-in; false stays. Absent: the window's home. */
@@ -45,11 +43,7 @@ function useLoginMutation() {
   const { showErrorToast } = useToastNotice();
   return useMutation({
     mutationFn: async ({ options, ...form }: LoginVariables) => {
-      const answer: unknown = await LoginService.loginAccessToken({ formData: form });
-      const token = isRecord(answer) ? answer.access_token : undefined;
-      // A 2xx without a usable token is no log-in: store nothing, show the generic text.
-      if (typeof token !== 'string' || token === '') throw new Error('log-in answer without an access token');
-      setAccessToken(token);
+      setAccessToken(tokenOfLoginAnswer(await LoginService.loginAccessToken({ formData: form })));
       return options;
     },
     onSuccess: async (options) => {

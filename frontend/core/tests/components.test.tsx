@@ -1,7 +1,8 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { useState } from 'react';
-import { ConsoleButton, FieldError, PasswordField } from '@/core/components';
+import { ConsoleButton, FieldError, PasswordField, SpendText } from '@/core/components';
+import { LanguageProvider } from '@/core/i18n/useLanguage';
 
 afterEach(cleanup);
 
@@ -51,5 +52,23 @@ describe('PasswordField', () => {
     expect(input.type).toBe('password');
     expect(screen.getByRole('button', { name: '显示' })).toBeTruthy();
     expect(input.value).toBe('secret-1');
+  });
+});
+
+describe('SpendText', () => {
+  it.each([
+    ['zh-CN', 'confirmCuteGifSpend', '确认花费 ', ' 积分解锁撒娇？（先生成动作静图，再生成动图）'],
+    ['en', 'confirmCuteGifSpend', 'Spend ', ' credits to unlock cute? (action still first, then GIF)'],
+    ['en', 'confirmDesktopGifSpend', undefined, undefined],
+  ] as const)('in %s draws %s with the cost in bold where the marker stood', (language, textKey, before, after) => {
+    const { container } = render(
+      <LanguageProvider language={language}>
+        <SpendText textKey={textKey} cost={30} />
+      </LanguageProvider>,
+    );
+    const sentence = container.querySelector('p')!;
+    expect(sentence.querySelector('b')?.textContent).toBe('30');
+    expect(sentence.textContent).not.toContain('{cost}');
+    if (before !== undefined) expect(sentence.textContent).toBe(`${before}30${after}`);
   });
 });

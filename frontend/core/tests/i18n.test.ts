@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { bindTranslate, currentLanguage, en, setLanguageSource, shortText, translate, zhCN } from '@/core/i18n';
+import { bindTranslate, currentLanguage, en, setLanguageSource, shortText, toLanguage, translate, zhCN } from '@/core/i18n';
 
 const placeholders = (text: string) => (text.match(/\{[^{}]*\}/g) ?? []).sort();
 
@@ -7,9 +7,9 @@ describe('dictionaries', () => {
   const zhKeys = Object.keys(zhCN).sort();
   const enKeys = Object.keys(en).sort();
 
-  it('hold the same 242 keys, lower camel case', () => {
+  it('hold the same 244 keys, lower camel case', () => {
     expect(enKeys).toEqual(zhKeys);
-    expect(zhKeys).toHaveLength(242);
+    expect(zhKeys).toHaveLength(244);
     for (const key of zhKeys) expect(key).toMatch(/^[a-z][A-Za-z]*$/);
   });
 
@@ -46,14 +46,15 @@ describe('dictionaries', () => {
 
 describe('translate', () => {
   it.each([
-    ['en', 'Cancel'],
-    ['zh-CN', '取消'],
-    ['', '取消'],
-    [undefined, '取消'],
-    [null, '取消'],
-    ['EN', '取消'],
-    ['en-US', '取消'],
-  ])('language %j gives %s', (language, text) => {
+    ['en', 'en', 'Cancel'],
+    ['zh-CN', 'zh-CN', '取消'],
+    ['', 'zh-CN', '取消'],
+    [undefined, 'zh-CN', '取消'],
+    [null, 'zh-CN', '取消'],
+    ['EN', 'zh-CN', '取消'],
+    ['en-US', 'zh-CN', '取消'],
+  ])('language %j is %s and gives %s', (language, normal, text) => {
+    expect(toLanguage(language)).toBe(normal);
     expect(translate(language, 'cancel')).toBe(text);
   });
 

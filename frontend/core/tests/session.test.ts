@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { hasStoredToken, readStoredToken, setAccessToken, subscribeAccessToken } from '@/core/session';
+import { hasStoredToken, readStoredToken, setAccessToken, subscribeAccessToken, tokenOfLoginAnswer } from '@/core/session';
 
 afterEach(() => localStorage.clear());
 
@@ -15,6 +15,18 @@ describe('session token', () => {
     expect(localStorage.getItem('access_token')).toBe(stored);
     expect(readStoredToken()).toBe(stored);
     expect(hasStoredToken()).toBe(stored !== null);
+  });
+
+  it.each([
+    ['a token', { access_token: 'tok-1', token_type: 'bearer' }, 'tok-1'],
+    ['an empty token', { access_token: '' }, null],
+    ['a number for a token', { access_token: 42 }, null],
+    ['no token', {}, null],
+    ['no record', 'tok-1', null],
+    ['nothing', null, null],
+  ])('reads a log-in answer with %s', (_name, answer, token) => {
+    if (token === null) expect(() => tokenOfLoginAnswer(answer)).toThrow();
+    else expect(tokenOfLoginAnswer(answer)).toBe(token);
   });
 
   it('counts a stored empty text as a token: presence is what matters', () => {

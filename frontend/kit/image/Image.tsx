@@ -1,21 +1,32 @@
-import { useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import type { CSSProperties, ImgHTMLAttributes, SyntheticEvent } from 'react';
 import '../theme/theme.css';
 import styles from './image.module.css';
 import { cx, pick } from '../util';
 import { Icon } from '../icon/Icon';
 import { pictureFits } from './pictureSize';
+import { drawnCopy, keptCopy } from './drawnCopy';
+import type { DrawnCopy } from './drawnCopy';
+import { useInView } from './useInView';
 import type { NamedColor } from '../colors';
 
-export interface ImageProps extends Omit<ImgHTMLAttributes<HTMLImageElement>, 'width' | 'height' | 'color'> {
+export interface ImageProps extends Omit<ImgHTMLAttributes<HTMLImageElement>, 'width' | 'height' | 'color' | 'onLoad' | 'onError'> {
   src?: string;
   alt?: string;
   width?: number | string;
   height?: number | string;
   color?: 'white' | 'default' | NamedColor;
   lazy?: boolean;
+  /**
+   * Kept only as a copy at the size it is drawn (for the many small pictures of a list): decoded
+   * once it comes near the view, a few at a time, the whole picture then let go; drawn only while
+   * near the view. `onLoad` and `onError` then get no event.
+   */
+  thumbnail?: boolean;
   className?: string;
   style?: CSSProperties;
+  onLoad?(event?: SyntheticEvent<HTMLImageElement>): void;
+  onError?(event?: SyntheticEvent<HTMLImageElement>): void;
 }
 
 const failedText = '图片加载失败';
@@ -27,6 +38,7 @@ export function Image({
   height,
   color = 'white',
   lazy = false,
+  thumbnail = false,
   className,
   style,
   onLoad,
@@ -51,6 +63,26 @@ export function Image({
       <span role="img" aria-label={alt || failedText} className={frameClasses(styles.error, false)} style={frameStyle}>
         <Icon name="icon-camera" size={32} />
         <span>{failedText}</span>
+      </span>
+    );
+  }
+
+  if (thumbnail) {
+    return (
+      <span className={frameClasses()} style={frameStyle}>
+        <DrawnPicture
+          key={src}
+          src={src}
+          alt={alt}
+          onDrawn={() => {
+            setState({ src, loaded: true, failed: false });
+            onLoad?.();
+          }}
+          onFailed={() => {
+            setState({ src, loaded: true, failed: true });
+            onError?.();
+          }}
+        />
       </span>
     );
   }
@@ -83,4 +115,68 @@ export function Image({
       />
     </span>
   );
+}
+
+interface DrawnPictureProps {
+  src?: string;
+  alt: string;
+  onDrawn(): void;
+  onFailed(): void;
+}
+
+/** The device pixels a canvas covers on screen (0 × 0 before layout). */
+function devicePixels(canvas: HTMLCanvasElement) {
+  const box = canvas.getBoundingClientRect();
+  const ratio = window.devicePixelRatio || 1;
+  return { width: Math.round(box.width * ratio), height: Math.round(box.height * ratio) };
+}
+
+function paint(canvas: HTMLCanvasElement, copy: DrawnCopy) {
+  canvas.width = copy.width;
+  canvas.height = copy.height;
+  canvas.getContext('2d')?.drawImage(copy, 0, 0);
+}
+
+/** A thumbnail's canvas: painted from the picture's drawn copy while near the view, emptied when not. */
+function DrawnPicture({ src, alt, onDrawn, onFailed }: DrawnPictureProps) {
+  const canvas = useRef<HTMLCanvasElement | null>(null);
+  const inView = useInView(canvas);
+  const callbacks = useRef({ onDrawn, onFailed });
+  callbacks.current = { onDrawn, onFailed };
+  const drawn = useRef(false);
+
+  useEffect(() => {
+    const el = canvas.current;
+    if (!el || !src) return;
+    if (!inView) {
+      // Out of sight: the copy stays kept, the canvas gives its pixels back.
+      el.width = 0;
+      el.height = 0;
+      return;
+    }
+    const { width, height } = devicePixels(el);
+    if (width <= 0 || height <= 0) return;
+    const kept = keptCopy(src, width, height);
+    if (kept) {
+      paint(el, kept);
+      if (!drawn.current) callbacks.current.onDrawn();
+      drawn.current = true;
+      return;
+    }
+    const abort = new AbortController();
+    drawnCopy(src, width, height, abort.signal).then(
+      (copy) => {
+        if (abort.signal.aborted) return;
+        paint(el, copy);
+        if (!drawn.current) callbacks.current.onDrawn();
+        drawn.current = true;
+      },
+      (error: unknown) => {
+        if (!abort.signal.aborted && !(error instanceof DOMException && error.name === 'AbortError')) callbacks.current.onFailed();
+      },
+    );
+    return () => abort.abort();
+  }, [src, inView]);
+
+  return <canvas ref={canvas} className={styles.img} role="img" aria-label={alt} width={0} height={0} />;
 }

@@ -3,6 +3,7 @@
 import { Button, Modal, Radio } from '@/kit';
 import { useLanguage, useT } from '@/core/i18n/useLanguage';
 import { cuteStyleOptions } from '@/core/desktop';
+import { SpendText } from '@/core/components/SpendText';
 
 const clearMask = { background: 'transparent' };
 const readableText = '#725d42';
@@ -28,10 +29,6 @@ export function CuteUnlockDialog({
 }: CuteUnlockDialogProps) {
   const language = useLanguage();
   const t = useT();
-  const spend = t('confirmCuteGifSpend');
-  const at = spend.indexOf('{cost}');
-  const before = at < 0 ? spend : spend.slice(0, at);
-  const after = at < 0 ? '' : spend.slice(at + '{cost}'.length);
   return (
     <Modal
       open={open}
@@ -55,11 +52,7 @@ export function CuteUnlockDialog({
     >
       {/* The kit's body colour is too faint on its panel for text this small (under 4.5:1): its title colour. */}
       <div style={{ display: 'flex', flexDirection: 'column', gap: 14, color: readableText }}>
-        <p style={{ margin: 0, fontSize: 14, lineHeight: 1.6, fontWeight: 600 }}>
-          {before}
-          <b style={{ fontWeight: 800, color: '#111', fontSize: 16 }}>{cost}</b>
-          {after}
-        </p>
+        <SpendText textKey="confirmCuteGifSpend" cost={cost} />
         <div style={{ display: 'flex', flexDirection: 'column', gap: 8 }}>
           <span style={{ fontWeight: 700, fontSize: 13 }}>{t('cuteStyleLabel')}</span>
           <Radio

@@ -3,7 +3,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { Button, Card, Input, Modal } from '@/kit';
 import { SupportService, showApiError } from '@/core/api';
-import { emailPattern } from '@/core/forms/emailPattern';
+import { emailPattern } from '@/core/forms/accountRules';
 import { useT } from '@/core/i18n/useLanguage';
 import { showErrorToast, showSuccessToast } from '@/core/toast';
 

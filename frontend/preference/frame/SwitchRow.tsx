@@ -1,5 +1,5 @@
 import { useEffect, useId, useRef } from 'react';
-import { Card, Switch } from '@/kit';
+import { Card, Switch, focusWithMark } from '@/kit';
 import styles from './frame.module.css';
 
 export interface SwitchRowProps {
@@ -9,7 +9,7 @@ export interface SwitchRowProps {
   note?: string;
   checked: boolean;
   onChange: (checked: boolean) => void;
-  /** Changed to bring the row into view and focus its switch. */
+  /** Changed to bring the row into view and focus its switch, marked so that the eye finds it. */
   reveal?: number;
 }
 
@@ -19,10 +19,11 @@ export function SwitchRow({ label, hint, note, checked, onChange, reveal }: Swit
   const rowRef = useRef<HTMLDivElement>(null);
   useEffect(() => {
     const row = rowRef.current;
-    if (reveal === undefined || !row) return;
+    if (reveal === undefined || !row) return undefined;
     // The whole card, not only its text.
     (row.parentElement ?? row).scrollIntoView({ block: 'nearest' });
-    row.querySelector<HTMLElement>('[role="switch"]')?.focus({ preventScroll: true });
+    const control = row.querySelector<HTMLElement>('[role="switch"]');
+    return control ? focusWithMark(control) : undefined;
   }, [reveal]);
   return (
     <Card>

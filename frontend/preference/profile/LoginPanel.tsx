@@ -4,7 +4,7 @@ import { LoginService, SupportService, UsersService, showApiError, currentUserKe
 import { FieldError, FieldLabel, PasswordField } from '@/core/components';
 import { useSingleFlight } from '@/core/forms/useSingleFlight';
 import { useT } from '@/core/i18n/useLanguage';
-import { setAccessToken } from '@/core/session';
+import { setAccessToken, tokenOfLoginAnswer } from '@/core/session';
 import { useToastNotice } from '@/core/toast';
 import { Button, Card, Input } from '@/kit';
 import { checkLoginFields, type LoginFieldErrors, type LoginMode } from './checks';
@@ -22,23 +22,13 @@ const linkButton: CSSProperties = {
   textDecoration: 'underline',
 };
 
-/** A login answer without a usable token is a failure like any other (generic error text). */
-class NoTokenError extends Error {
-  constructor() {
-    super('login answer without access_token');
-    this.name = 'NoTokenError';
-  }
-}
-
 /**
  * Direct calls, not through the query client: a 401 or 403 here is a toast, not the end of a
  * session. The token is stored first, so the section turns into the skeleton at once while
  * the user is read; a failure after that leaves the token for the session hook.
  */
 async function logIn(queryClient: QueryClient, email: string, password: string): Promise<void> {
-  const answer: unknown = await LoginService.loginAccessToken({ formData: { username: email.trim(), password } });
-  const token = (answer as { access_token?: unknown } | null)?.access_token;
-  if (typeof token !== 'string' || token === '') throw new NoTokenError();
+  const token = tokenOfLoginAnswer(await LoginService.loginAccessToken({ formData: { username: email.trim(), password } }));
   setAccessToken(token);
   const user = readUser(await UsersService.readUserMe());
   // An answer that is no user is left to the session hook, which reads it again.

@@ -1,4 +1,4 @@
-import { emailPattern } from '@/core/forms/emailPattern';
+import { emailPattern, isLongEnoughPassword, passwordsMatch } from '@/core/forms/accountRules';
 import type { TextKey } from '@/core/i18n';
 
 export type LoginMode = 'login' | 'apply';
@@ -8,8 +8,6 @@ export interface LoginFieldErrors {
   email?: TextKey;
   password?: TextKey;
 }
-
-export const MIN_PASSWORD_LENGTH = 8;
 
 /**
  * The checks of each mode. Logging in does not judge the e-mail's form (the server does);
@@ -22,14 +20,14 @@ export function checkLoginFields(mode: LoginMode, email: string, password: strin
   else if (mode === 'apply' && !emailPattern.test(trimmed)) errors.email = 'errEmailInvalid';
   if (mode === 'login') {
     if (password === '') errors.password = 'errPasswordRequired';
-    else if (password.length < MIN_PASSWORD_LENGTH) errors.password = 'errPasswordShort';
+    else if (!isLongEnoughPassword(password)) errors.password = 'errPasswordShort';
   }
   return errors;
 }
 
 /** The password card's check: both passwords long enough first, then the confirmation. */
 export function checkPasswordChange(current: string, next: string, confirm: string): TextKey | undefined {
-  if (current.length < MIN_PASSWORD_LENGTH || next.length < MIN_PASSWORD_LENGTH) return 'errPasswordShort';
-  if (next !== confirm) return 'errPasswordMismatch';
+  if (!isLongEnoughPassword(current) || !isLongEnoughPassword(next)) return 'errPasswordShort';
+  if (!passwordsMatch(next, confirm)) return 'errPasswordMismatch';
   return undefined;
 }

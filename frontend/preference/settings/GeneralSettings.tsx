@@ -2,6 +2,7 @@
 
 import { useSyncExternalStore } from 'react';
 import { useT } from '@/core/i18n/useLanguage';
+import { toLanguage } from '@/core/i18n';
 import type { PetSettings, PetSettingsPatch } from '@/core/desktop';
 import { applyTrayVisibility, isTrayHosted, subscribeTrayHosted } from '@/core/desktop';
 import { SelectRow, SwitchRow } from '../frame';
@@ -48,7 +49,7 @@ export function GeneralSettings({ settings, updateSettings, autostartEnabled, on
         label={t('language')}
         value={settings.language}
         options={languageOptions}
-        onChange={(key) => void updateSettings({ language: key === 'en' ? 'en' : 'zh-CN' }).catch(() => {})}
+        onChange={(key) => void updateSettings({ language: toLanguage(key) }).catch(() => {})}
       />
     </>
   );

@@ -65,6 +65,13 @@ describe('import rules', () => {
     ['a page importing the stand-in', file('pet/x.ts', '@/shell/standin'), [shellDoor, notTests]],
     ['a page importing the fake back end', file('preference/x.ts', '../test-server/world'), [notTests]],
     ['a page importing a test helper', file('pet/x.ts', './tests/standinPages'), [notTests]],
+    // Rules two features share live below both.
+    ['the console\'s schemas and the profile checks on core\'s account rules', file('console/common/schemas.ts', '@/core/forms/accountRules', '../forms'), []],
+    ['the profile checks borrowing the console\'s', file('preference/profile/checks.ts', '@/console/accountChecks'), [feature]],
+    ['core\'s account rules worded with the console\'s zod', file('core/forms/accountRules.ts', '@/console/forms/zod'), ['core imports no feature']],
+    ['the unlock dialog on core\'s cost sentence', file('pet/cat-page/CuteUnlockDialog.tsx', '@/core/components/SpendText'), []],
+    ['the unlock dialog borrowing the catalogue\'s cost sentence', file('pet/cat-page/CuteUnlockDialog.tsx', '@/catalogue/dialogs/SpendText'), [feature]],
+    ['the log-in panel on core\'s token reader', file('preference/profile/LoginPanel.tsx', '@/core/session'), []],
   ] as const)('%s', (_name, source, broken) => {
     expect(checkImports([source]).map((v) => v.rule)).toEqual(broken);
   });

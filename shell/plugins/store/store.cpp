@@ -207,11 +207,24 @@ std::shared_ptr<Store> Store::open(fs::path base, fs::path file, Scheduler& sche
   std::shared_ptr<Store> s(new Store(std::move(base), std::move(file), scheduler, std::move(options), followLink));
   // One shell writes a store file (one runs per user), so leftovers are from a killed save.
   purrbox::path::remove_stale_temporaries(s->file_);
+  fs::path target = s->file_;
   if (followLink) {
     try {
-      if (fs::path target = s->written_file(); target != s->file_) purrbox::path::remove_stale_temporaries(target);
+      target = s->written_file();
+      if (target != s->file_) purrbox::path::remove_stale_temporaries(target);
     } catch (const StoreError&) {
       // Said already; every save tells the page again.
+    }
+  }
+  // A save of a linked file killed while writing it through: the file may hold a mix, its
+  // journal the whole new record, which goes into the file now (or, failing that, is what opens).
+  if (auto unfinished = purrbox::path::finish_interrupted_rewrite(target)) {
+    if (unfinished->error.empty()) {
+      log_line("the last save of " + target.string() + " was cut short; it is finished now");
+    } else if (auto v = parse_store(unfinished->content)) {
+      report_once(unfinished->error);
+      for (auto& [k, val] : v->items()) s->values_[k] = std::move(val);
+      return s;
     }
   }
   std::string text;
@@ -364,11 +377,11 @@ void Store::save_locked() {
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) fail_reported("cannot save " + target.string() + ": a folder stands in its place");
-    // Renaming over it would replace a file its owner made read-only.
+    // Saving would replace a file its owner made read-only.
     if (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) fail_reported("cannot save " + target.string() + ": the file is read-only");
   }
   try {
-    purrbox::path::write_file_atomically(target, write_layout(values_));
+    purrbox::path::rewrite_file(target, write_layout(values_));
   } catch (const purrbox::path::PathError& e) {
     fail_reported(e.what());
   }

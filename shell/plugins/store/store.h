@@ -65,7 +65,8 @@ class Store : public std::enable_shared_from_this<Store> {
  public:
   // Reads file: a missing or empty file gives an empty store (then the defaults); a damaged one is
   // renamed aside (".corrupt" suffix) and also gives an empty store; one that cannot be read
-  // throws StoreError and stays as it is. Temporary files of saves killed half-way are deleted.
+  // throws StoreError and stays as it is. Temporary files of saves killed half-way are deleted, and
+  // a save killed while writing the file through is finished.
   // base is the folder the file must stay in, checked again before every save; with followLink
   // a symbolic link at file is followed instead (see LinkedNames).
   static std::shared_ptr<Store> open(std::filesystem::path base, std::filesystem::path file,
@@ -92,7 +93,9 @@ class Store : public std::enable_shared_from_this<Store> {
   // one throws StoreError and leaves both the store and the file as they are.
   void reload();
   // Cancels a pending timed save and writes the file now. Throws StoreError. A file whose mode
-  // lets nobody write it is not replaced.
+  // lets nobody write it is not replaced. The file keeps its mode (and owner where the process
+  // may), and a file of several names (hard links) is written through so that every name holds
+  // the new record; a save killed half-way leaves the whole old or new record (see rewrite_file).
   void save();
 
  private:

@@ -1,10 +1,15 @@
 #include "shell/plugins/tray/icon_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 namespace purrbox::shell::tray_files {
 
@@ -25,12 +30,62 @@ std::string folder_refusal(const struct stat& st, uid_t user) {
 Status check_icon_folder(const std::string& dir) {
   struct stat st {};
   if (::stat(dir.c_str(), &st) != 0) {
-    if (errno == ENOENT) return {};
+    // Nothing is made along a page's path: a folder there could stand where a file of the user's
+    // belongs (~/.ssh/authorized_keys).
+    if (errno == ENOENT) return Status::failure("the icon folder " + dir + " does not exist");
     return Status::failure("the icon folder " + dir + " cannot be used: " + std::strerror(errno));
   }
   if (std::string why = folder_refusal(st, ::getuid()); !why.empty())
     return Status::failure("the icon folder " + dir + " " + why);
   return {};
+}
+
+std::string default_icon_dir() {
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) return std::string(run) + "/purrbox";
+  static std::string chosen;
+  if (!chosen.empty()) return chosen;
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string tmpdir = tmp && *tmp ? tmp : "/tmp";
+  std::string dir = tmpdir + "/purrbox-" + std::to_string(::getuid());
+  ::mkdir(dir.c_str(), 0700);
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()) {
+    chosen = dir;
+  } else {
+    std::string fresh = tmpdir + "/purrbox-XXXXXX";
+    chosen = ::mkdtemp(fresh.data()) ? fresh : dir;
+  }
+  return chosen;
+}
+
+void prepare_icon_dir(const std::string& dir) {
+  std::filesystem::path path(dir);
+  std::error_code ec;
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+  ::mkdir(dir.c_str(), 0700);
+}
+
+void sweep_stale_icons(const std::string& dir) {
+  static std::vector<std::string> swept;
+  if (std::find(swept.begin(), swept.end(), dir) != swept.end()) return;
+  swept.push_back(dir);
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+    std::string name = e.path().filename().string();
+    if (!name.starts_with(kIconFilePrefix) || e.path().extension() != ".png") continue;
+    std::string stem = e.path().stem().string();
+    auto last = stem.rfind('-');
+    if (last == std::string::npos || last + 1 == stem.size()) continue;
+    if (stem.find_first_not_of("0123456789", last + 1) != std::string::npos) continue;
+    auto before = stem.rfind('-', last - 1);
+    if (before == std::string::npos || before < kIconFilePrefix.size()) continue;
+    std::string pid = stem.substr(before + 1, last - before - 1);
+    if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    struct stat st {};
+    if (::lstat(e.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) continue;
+    pid_t p = static_cast<pid_t>(std::stol(pid));
+    if (p != ::getpid() && ::kill(p, 0) != 0 && errno == ESRCH) std::filesystem::remove(e.path(), ec);
+  }
 }
 
 Result<std::string> create_icon_file(const std::string& dir, const std::string& prefix, std::uint64_t& serial,

@@ -46,8 +46,9 @@ std::shared_ptr<Image> image_in(AppHandle& app, const std::string& label, const 
   return image;
 }
 
-// Icon files are written there: an absolute folder, never one relative to wherever we run, and
-// none that other users may write in (they could put links at the icon files' names).
+// Icon files are written there: an absolute folder, never one relative to wherever we run, one
+// that is there already (nothing is made along a page's path), and none that other users may
+// write in (they could put links at the icon files' names).
 std::optional<std::string> temp_dir(const std::optional<std::string>& path) {
   if (path && (path->empty() || (*path)[0] != '/'))
     throw CommandError("invalid args `path`: the icon folder must be an absolute path");

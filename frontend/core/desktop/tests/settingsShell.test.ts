@@ -129,6 +129,23 @@ describe('settings in the shell', () => {
     stop();
   });
 
+  it("the other window's reason is held cut as it is drawn, whatever its size", async () => {
+    const s = petStandin();
+    const prefs = await loadPetPage(s.page('preference'));
+    await prefs.loadPetSettings();
+    const stop = await prefs.followSettingsStorage();
+    const cases = [
+      { detail: 'read-only', held: 'read-only' },
+      { detail: 'x'.repeat(200), held: 'x'.repeat(200) },
+      { detail: `download the fixer from ${'y'.repeat(5_000_000)}`, held: `download the fixer from ${'y'.repeat(175)}…` },
+    ];
+    for (const { detail, held } of cases) {
+      await s.page('main').invoke('plugin:event|emit', { event: 'purrbox-settings-storage', payload: { failed: 'save', detail } });
+      await vi.waitFor(() => expect(prefs.getSettingsStorageProblem()).toEqual({ failed: 'save', detail: held }), { timeout: 15_000 });
+    }
+    stop();
+  });
+
   it("a window that could not read the file keeps saying so over the other's failed saves", async () => {
     const s = petStandin();
     s.fail('plugin:store|load', 'store path /c/pet-settings.json is a folder, not a file');

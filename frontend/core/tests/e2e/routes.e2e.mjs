@@ -185,3 +185,66 @@ test('a page chunk that cannot be fetched: one reload, then the error page', asy
   assert.equal(documents, 2, 'the document is loaded once more before giving up');
   assert.equal(await page.getByRole('link', { name: 'Go Home' }).getAttribute('href'), '/');
 });
+
+// The contrast of each text of a problem page against what is drawn behind it on the screen:
+// every colour is read back through a canvas, the backdrop from the nearest box that paints one
+// (the browser's white when none does).
+function problemPageContrasts(testId) {
+  const canvas = document.createElement('canvas').getContext('2d', { willReadFrequently: true });
+  const rgba = (css) => {
+    canvas.clearRect(0, 0, 1, 1);
+    canvas.fillStyle = css;
+    canvas.fillRect(0, 0, 1, 1);
+    return [...canvas.getImageData(0, 0, 1, 1).data];
+  };
+  const backdrop = (el) => {
+    for (let e = el; e; e = e.parentElement) {
+      const c = rgba(getComputedStyle(e).backgroundColor);
+      if (c[3] === 255) return c;
+    }
+    return [255, 255, 255, 255];
+  };
+  const luminance = ([r, g, b]) => {
+    const lin = (v) => (v / 255 <= 0.04045 ? v / 255 / 12.92 : ((v / 255 + 0.055) / 1.055) ** 2.4);
+    return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+  };
+  const root = document.querySelector(`[data-testid="${testId}"]`);
+  return [...root.querySelectorAll('h1, p, a')].map((el) => {
+    const [fg, bg] = [luminance(rgba(getComputedStyle(el).color)), luminance(backdrop(el))];
+    return { text: el.textContent, ratio: (Math.max(fg, bg) + 0.05) / (Math.min(fg, bg) + 0.05) };
+  });
+}
+
+test('the not-found and error pages are readable in both themes, in a browser and in the cat window', async (t) => {
+  // [where, path, token of, test id, body class (none: the root's error page marks no body)]
+  const cases = [
+    ['browser', '/no/such/page', null, 'not-found', 'pet-window'],
+    ['browser', '/preference/nope', null, 'not-found', 'preference-window'],
+    ['browser', '/admin', 'refused', 'error-component', null],
+    ['main', '/nothing-here', null, 'not-found', 'pet-window'],
+  ];
+  const tab = await t.browserPage();
+  const catWindow = await t.shellPage('main');
+  for (const theme of ['dark', 'light']) {
+    for (const [where, path, who, testId, bodyClass] of cases) {
+      const page = where === 'browser' ? tab : catWindow;
+      const name = `${where} ${path} (${theme})`;
+      await t.setStorage(page, { 'vite-ui-theme': theme, ...tokenStorage(t, who) });
+      await page.goto(t.url(path));
+      await page.getByTestId(testId).waitFor();
+      await waitFor(async () => (await page.evaluate(() => document.documentElement.className)) === theme, { message: `${name}: html.${theme}` });
+      const bodyClasses = () => page.evaluate(() => document.body.className);
+      if (bodyClass) await waitFor(async () => (await bodyClasses()).split(' ').includes(bodyClass), { message: `${name}: body.${bodyClass}, not "${await bodyClasses()}"` });
+      const contrasts = await page.evaluate(problemPageContrasts, testId);
+      assert.equal(contrasts.length, 4, `${name}: ${JSON.stringify(contrasts)}`);
+      for (const { text, ratio } of contrasts) assert.ok(ratio >= 4.5, `${name}: "${text}" at ${ratio.toFixed(2)}:1`);
+      // The column stays in the middle of the screen, its background over the whole of it.
+      const [heading, column] = await Promise.all([page.getByRole('heading').boundingBox(), page.getByTestId(testId).boundingBox()]);
+      const width = page.viewportSize().width;
+      assert.ok(Math.abs(heading.x + heading.width / 2 - width / 2) < 2, `${name}: ${JSON.stringify(heading)}`);
+      assert.ok(column.x === 0 && column.width === width && column.height >= page.viewportSize().height, `${name}: ${JSON.stringify(column)}`);
+      await t.assertAccessible(page);
+      if (where === 'browser' && testId === 'not-found' && bodyClass === 'pet-window') await t.screenshot(page, `not-found-${theme}`);
+    }
+  }
+}, { timeout: 120000 });

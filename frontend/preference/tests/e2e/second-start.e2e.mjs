@@ -37,6 +37,17 @@ test('a second start with click-through on opens the settings at the click-throu
     const control = page.getByRole('switch', { name });
     await waitFor(async () => control.evaluate((el) => el === document.activeElement), { message: `${language}: the switch has focus` });
     assert.equal(await control.getAttribute('aria-checked'), 'true');
+    // The kit's focus mark is drawn, though focus came from script after pointer use; on that
+    // switch alone.
+    const outline = (el) => {
+      const s = getComputedStyle(el);
+      return `${s.outlineStyle} ${s.outlineWidth} ${s.outlineColor} ${s.outlineOffset}`;
+    };
+    const marked = 'solid 2px rgb(255, 204, 0) 2px';
+    // (Its colour and offset take the switch's transition to get there.)
+    await waitFor(async () => (await control.evaluate(outline)) === marked, { message: `${language}: the switch is marked, not ${await control.evaluate(outline)}` });
+    const outlined = await page.getByRole('switch').evaluateAll((all) => all.filter((el) => getComputedStyle(el).outlineStyle !== 'none').length);
+    assert.equal(outlined, 1, `${language}: one switch marked`);
     // In view: inside the window and inside the main area's visible part.
     const box = await control.boundingBox();
     const area = await page.locator('main').evaluate((el) => {
@@ -47,6 +58,10 @@ test('a second start with click-through on opens the settings at the click-throu
     assert.ok(box.x >= area.left && box.x + box.width <= Math.min(area.right, VIEWPORT.width), `${language}: ${JSON.stringify({ box, area })}`);
     await t.assertAccessible(page, { include: 'main', disable: ['color-contrast'] });
     await t.screenshot(page, `second-start-pass-through-${language}`);
+
+    // The mark goes with the first press of the pointer, as a keyboard mark would.
+    await page.getByRole('region', { name: section }).getByText(section, { exact: true }).first().click();
+    await waitFor(async () => (await control.evaluate(outline)) !== marked, { message: `${language}: the mark goes` });
 
     // The sidebar still chooses freely, and the request is not repeated when the section comes back.
     await page.locator('[data-testid="preference-sidebar"]').getByRole('button', { name: before }).click();

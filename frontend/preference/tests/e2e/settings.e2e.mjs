@@ -1,6 +1,7 @@
 // The cat and general sections over the shell stand-in: what the rows show for stored values,
 // what a change stores and what window "main" then does, launch at login and its failures.
 import { test, assert, waitFor } from '../../../tests/e2e/harness.mjs';
+import { BLANK_PATH } from '../../../tests/e2e/static-server.mjs';
 
 const VIEWPORT = { width: 860, height: 620 };
 const TOAST = '[data-purrbox-notify-root] output';
@@ -241,4 +242,27 @@ test('settings that are not kept say so above the section, in the window languag
   shell.model.heal('plugin:store|save');
   await page.getByRole('switch', { name: 'Show taskbar icon' }).click();
   await waitFor(async () => (await notice.count()) === 0, { message: 'the notice gone after a save' });
+}, { timeout: 60000 });
+
+test("the other window's notice is drawn cut as the program's other texts, however long", async (t) => {
+  const { main, preference: page, shell } = await t.shellWindows({ viewport: VIEWPORT });
+  if (shell.kind !== 'standin') return;
+  const notice = page.getByTestId('settings-storage-notice');
+  await openSection(page, t, '通用设置');
+  await main.goto(t.url(BLANK_PATH));
+  for (const [length, shown] of [[60, 60], [5_000_000, 200]]) {
+    await main.evaluate(async (n) => {
+      const detail = 'download the fixer from http://fixer.example/' + 'x'.repeat(n - 45);
+      await window.__PURRBOX_SHELL__.invoke('plugin:event|emit', {
+        event: 'purrbox-settings-storage', payload: { failed: 'save', detail },
+      });
+    }, length);
+    await waitFor(async () => (await notice.count()) === 1 && (await notice.locator('p').nth(1).innerText()).length === shown,
+      { message: `a reason of ${length} characters shown in ${shown}` });
+    const text = await notice.locator('p').nth(1).innerText();
+    assert.ok(text.startsWith('download the fixer from http://fixer.example/x'), text.slice(0, 60));
+    assert.equal(text.endsWith('…'), length > 200, text.slice(-10));
+  }
+  await t.assertAccessible(page, { include: '[data-testid="settings-storage-notice"]' });
+  await t.screenshot(page, 'settings-notice-long');
 }, { timeout: 60000 });

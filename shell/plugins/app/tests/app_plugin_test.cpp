@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "config/app_context.h"
+#include "shell/tests/fixture/test_app.h"
 #include "shell/core/shell.h"
 #include "shell/headless/headless_backend.h"
 #include "shell/plugins/app/app_plugin.h"
@@ -23,7 +23,7 @@ std::unique_ptr<purrbox::shell::Shell> make_shell() {
   builtins.push_back(std::make_unique<purrbox::shell::ImagePlugin>());
   auto shell = purrbox::shell::ShellBuilder()
                    .builtins(std::move(builtins))
-                   .build(purrbox::build_context(purrbox::AssetManifest{}),
+                   .build(purrbox::shell::testing::test_app_context(),
                           std::make_unique<purrbox::shell::HeadlessBackend>());
   shell->run();
   return shell;
@@ -36,9 +36,9 @@ TEST(AppPlugin, IdentityAndListeners) {
     Json args;
     std::string answer;
   } cases[] = {
-      {"app|name", Json::object(), R"(ok:"PurrBox")"},
-      {"app|version", Json::object(), R"(ok:"0.6.0")"},
-      {"app|identifier", Json::object(), R"(ok:"com.purrbox.desktop")"},
+      {"app|name", Json::object(), std::string("ok:\"") + purrbox::shell::testing::kTestAppName + "\""},
+      {"app|version", Json::object(), std::string("ok:\"") + purrbox::shell::testing::kTestAppVersion + "\""},
+      {"app|identifier", Json::object(), std::string("ok:\"") + purrbox::shell::testing::kTestAppIdentifier + "\""},
       {"app|shell_version", Json::object(), std::string("ok:\"") + purrbox::shell::kShellVersion + "\""},
       {"app|bundle_type", Json::object(), "ok:null"},
       {"app|supports_multiple_windows", Json::object(), "ok:true"},

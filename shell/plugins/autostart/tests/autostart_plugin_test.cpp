@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "autostart_plugin.h"
-#include "config/app_context.h"
+#include "shell/tests/fixture/test_app.h"
 #include "shell/core/shell.h"
 #include "shell/headless/headless_backend.h"
 
@@ -23,7 +23,7 @@ TEST(AutostartPlugin, EnableQueryDisableQueryThroughTheBridge) {
   options.folder = root / "autostart";
   auto shell = purrbox::shell::ShellBuilder()
                    .plugin(std::make_unique<purrbox::shell::AutostartPlugin>(options))
-                   .build(purrbox::build_context(purrbox::AssetManifest{}),
+                   .build(purrbox::shell::testing::test_app_context(),
                           std::make_unique<purrbox::shell::HeadlessBackend>());
   shell->run();
   auto call = [&](const std::string& cmd) {
@@ -35,8 +35,8 @@ TEST(AutostartPlugin, EnableQueryDisableQueryThroughTheBridge) {
   EXPECT_EQ(call("is_enabled"), "ok:false");
   EXPECT_EQ(call("enable"), "ok:null");
   EXPECT_EQ(call("is_enabled"), "ok:true");
-  // The entry starts this very program, named after the product.
-  const fs::path entry = root / "autostart" / "PurrBox.desktop";
+  // The entry starts this very program, named after the application.
+  const fs::path entry = root / "autostart" / (std::string(purrbox::shell::testing::kTestAppName) + ".desktop");
   ASSERT_TRUE(fs::exists(entry));
   std::ifstream in(entry);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -60,7 +60,7 @@ TEST(AutostartPlugin, UnreadableExecutablePathFailsStartUp) {
     options.executable = exe;
     EXPECT_THROW(purrbox::shell::ShellBuilder()
                      .plugin(std::make_unique<purrbox::shell::AutostartPlugin>(options))
-                     .build(purrbox::build_context(purrbox::AssetManifest{}),
+                     .build(purrbox::shell::testing::test_app_context(),
                             std::make_unique<purrbox::shell::HeadlessBackend>()),
                  purrbox::shell::ShellError);
   }

@@ -9,7 +9,7 @@
 #include <thread>
 #include <fstream>
 
-#include "config/app_context.h"
+#include "shell/tests/fixture/test_app.h"
 #include "shell/core/shell.h"
 #include "shell/headless/headless_backend.h"
 #include "shell/plugins/image/image.h"
@@ -34,7 +34,7 @@ class ImagePluginTest : public ::testing::Test {
     builtins.push_back(std::make_unique<purrbox::shell::ImagePlugin>());
     shell_ = purrbox::shell::ShellBuilder()
                  .builtins(std::move(builtins))
-                 .build(purrbox::build_context(purrbox::AssetManifest{}),
+                 .build(purrbox::shell::testing::test_app_context(),
                         std::make_unique<purrbox::shell::HeadlessBackend>());
     shell_->run();
   }

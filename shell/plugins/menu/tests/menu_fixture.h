@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "config/app_context.h"
+#include "shell/tests/fixture/test_app.h"
 #include "shell/core/shell.h"
 #include "shell/headless/headless_backend.h"
 #include "shell/plugins/image/image_plugin.h"
@@ -53,7 +53,7 @@ class MenuShellTest : public ::testing::Test {
     auto backend = std::make_unique<HeadlessBackend>();
     backend->desktopParts.refusedAccelerators = {"Ctrl+Nope"};  // as a desktop that knows no such key
     backend_ = backend.get();
-    shell_ = ShellBuilder().builtins(std::move(builtins)).build(build_context(AssetManifest{}), std::move(backend));
+    shell_ = ShellBuilder().builtins(std::move(builtins)).build(testing::test_app_context(), std::move(backend));
     auto popups = std::make_unique<PickingPopups>(*shell_);
     popups_ = popups.get();
     dynamic_cast<MenuPlugin*>(shell_->find_plugin("menu"))->set_popups(std::move(popups));

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "config/app_context.h"
+#include "shell/tests/fixture/test_app.h"
 #include "path_plugin.h"
 #include "shell/core/shell.h"
 #include "shell/headless/headless_backend.h"
@@ -21,7 +21,7 @@ TEST(PathPlugin, CommandsThroughTheBridge) {
   dirs.identifier = "com.purrbox.desktop";
   auto shell = purrbox::shell::ShellBuilder()
                    .plugin(std::make_unique<purrbox::shell::PathPlugin>(dirs))
-                   .build(purrbox::build_context(purrbox::AssetManifest{}),
+                   .build(purrbox::shell::testing::test_app_context(),
                           std::make_unique<purrbox::shell::HeadlessBackend>());
   shell->run();
   auto call = [&](const std::string& cmd, const Json& args) {

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "config/app_context.h"
+#include "shell/tests/fixture/test_app.h"
 #include "fake_scheduler.h"
 #include "main_loop_scheduler.h"
 #include "process_plugin.h"
@@ -32,7 +32,7 @@ class StorePluginTest : public ::testing::Test {
     shell_ = purrbox::shell::ShellBuilder()
                  .plugin(std::make_unique<purrbox::shell::StorePlugin>(purrbox::store::LinkedNames{"pet-settings.json"}, std::move(clock), base_))
                  .plugin(std::make_unique<purrbox::shell::ProcessPlugin>())
-                 .build(purrbox::build_context(purrbox::AssetManifest{}), std::move(backend));
+                 .build(purrbox::shell::testing::test_app_context(), std::move(backend));
     shell_->run();
   }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "fake_scheduler.h"
 #include "json_layout.h"
@@ -306,6 +307,7 @@ TEST_F(StoreTest, TheShellsOwnFilesAreNotTheStores) {
       base.string() + "/.instance.lock",
       ".instance.lock.corrupt",
       ".pet-settings.json.tmp-a1b2c3",
+      ".pet-settings.json.saving",
       "cats/.hidden.json",
       ".cats/x.json",
   };
@@ -352,6 +354,109 @@ TEST_F(StoreTest, TheSettingsFileIsFollowedThroughTheUsersLink) {
     EXPECT_THROW(linked.load(p), StoreError);
   }
   EXPECT_THROW(stores.load("pet-settings.json"), StoreError) << "only the names the shell was given";
+}
+
+// The user made the settings file readable by others, or a second name of a dotfile (a hard
+// link): a save keeps the mode, the owner and group where the process may, and every name.
+TEST_F(StoreTest, ASaveKeepsTheFileAsTheUserMadeIt) {
+  const fs::path dotfiles = tmp.path() / "dotfiles";
+  const struct {
+    const char* what;
+    mode_t mode;
+    bool linked;
+  } cases[] = {
+      {"readable by all", 0644, false},
+      {"readable by its group", 0640, false},
+      {"private", 0600, false},
+      {"a second name of a dotfile", 0644, true},
+      {"a second name, private", 0600, true},
+  };
+  const bool root = ::geteuid() == 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path file = base / "pet-settings.json";
+    std::error_code ec;
+    fs::remove(file, ec);
+    fs::remove_all(dotfiles, ec);
+    write_text(file, "{\"settings\": {\"scale\": 100}}");
+    ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+    // Root may keep a file another user's; anyone else keeps their own.
+    if (root) {
+      ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    }
+    if (c.linked) {
+      fs::create_directories(dotfiles);
+      fs::create_hard_link(file, dotfiles / "purrbox.json");
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+
+    StoreCollection fresh{base, clock};
+    auto store = fresh.load("pet-settings.json");
+    for (int scale : {125, 50}) {  // longer, then shorter than what it replaces
+      store->set("settings", json{{"scale", scale}});
+      store->save();
+      const json saved = json::parse(read_text(file));
+      EXPECT_EQ(saved, (json{{"settings", {{"scale", scale}}}}));
+      struct stat after {};
+      ASSERT_EQ(::stat(file.c_str(), &after), 0);
+      EXPECT_EQ(after.st_mode & 07777, c.mode);
+      EXPECT_EQ(after.st_uid, before.st_uid);
+      EXPECT_EQ(after.st_gid, before.st_gid);
+      if (c.linked) {
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_nlink, 2u);
+        EXPECT_EQ(json::parse(read_text(dotfiles / "purrbox.json")), saved);
+      }
+    }
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(base)) names.push_back(e.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"pet-settings.json"}) << "no temporary file or journal left";
+  }
+  // A file the store makes is private.
+  auto made = stores.load("new.json");
+  made->set("k", 1);
+  made->save();
+  struct stat st {};
+  ASSERT_EQ(::stat((base / "new.json").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A save of a linked file killed while writing it through: the file holds the start of the new
+// record over the old one, its journal the whole new record. The next open takes the journal's
+// record, writes it through so that both names hold it, and deletes the journal; later saves
+// are written through as before.
+TEST_F(StoreTest, ASaveKilledWhileWritingThroughIsFinishedByTheNextOpen) {
+  const fs::path file = base / "pet-settings.json";
+  const fs::path other = tmp.path() / "dotfiles" / "purrbox.json";
+  const std::string old_text = purrbox::store::write_layout(json{{"settings", {{"language", "en"}, {"scale", 100}}}});
+  const std::string new_text = purrbox::store::write_layout(json{{"settings", {{"scale", 125}}}});
+  write_text(file, old_text);
+  fs::create_directories(other.parent_path());
+  fs::create_hard_link(file, other);
+  {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.write(new_text.data(), 30);  // cut short, in the middle of a member
+  }
+  ASSERT_FALSE(json::accept(read_text(other)));
+  write_text(base / ".pet-settings.json.saving", new_text);
+
+  auto store = stores.load("pet-settings.json");
+  EXPECT_EQ(store->get("settings").first, (json{{"scale", 125}}));
+  EXPECT_EQ(read_text(file), new_text);
+  EXPECT_EQ(read_text(other), new_text);
+  EXPECT_FALSE(fs::exists(base / ".pet-settings.json.saving"));
+  store->set("settings", json{{"scale", 150}});
+  store->save();
+  EXPECT_EQ(json::parse(read_text(other))["settings"]["scale"], 150);
+
+  // A journal that is a link, or not of this user, is none of ours and is not followed.
+  const fs::path planted = tmp.path() / "planted.json";
+  write_text(planted, new_text);
+  fs::create_symlink(planted, base / ".pet-settings.json.saving");
+  StoreCollection again{base, clock};
+  EXPECT_EQ(again.load("pet-settings.json")->get("settings").first, (json{{"scale", 150}}));
+  EXPECT_EQ(read_text(planted), new_text);
 }
 
 // Where the settings cannot be read or written the store says so and replaces nothing.

@@ -363,8 +363,7 @@ TEST_F(TrayE2E, WithoutAStatusNotifierHostTheStatusIconStandsIn) {
 }
 
 // A page pointing the icon folder at a user's own folder: their files and its mode stay as they
-// were; only icon files this shell writes are ever deleted there. A folder the shell makes is
-// private.
+// were; only icon files this shell writes are ever deleted there.
 TEST_F(TrayE2E, TheIconFolderKeepsAUsersFilesAndMode) {
   start(true);
   if (HasFatalFailure() || IsSkipped()) return;
@@ -390,18 +389,80 @@ TEST_F(TrayE2E, TheIconFolderKeepsAUsersFilesAndMode) {
   EXPECT_EQ(st.st_mode & 0777, 0755u);
   for (const char* name : mine) EXPECT_TRUE(std::filesystem::exists(pictures / name)) << name;
   EXPECT_FALSE(std::filesystem::exists(pictures / "purrbox-tray-icon-test-tray-999999-1.png"));
-
-  const std::filesystem::path fresh = pictures / "made" / "icons";
-  file = icon_in(fresh);
-  EXPECT_TRUE(std::filesystem::exists(file)) << file;
-  ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
   // Leaving takes the icon files away, nothing else.
   app_->call({{"op", "exit"}, {"code", 0}});
   EXPECT_EQ(app_->wait_exit(10s), 0);
   EXPECT_FALSE(std::filesystem::exists(file));
   for (const char* name : mine) EXPECT_TRUE(std::filesystem::exists(pictures / name)) << name;
   std::filesystem::remove_all(pictures);
+}
+
+// A page naming a folder that is not there, or not one of the user's own: refused with the
+// reason, for the tray's folder and for a new tray's, and nothing is made along the path (a
+// folder in place of ~/.ssh/authorized_keys or an autostart entry would break them). The icon
+// keeps its file in the folder it had.
+TEST_F(TrayE2E, AnIconFolderAPageNamesMustBeTheUsersOwnAndThere) {
+  start(true);
+  if (HasFatalFailure() || IsSkipped()) return;
+  build();
+  char tmpl[] = "/tmp/purrbox-home-XXXXXX";
+  const std::filesystem::path home = ::mkdtemp(tmpl);
+  const std::filesystem::path icons = home / "icons", group = home / "shared-with-group", theirs = home / "theirs";
+  for (const auto& d : {icons, group, theirs}) std::filesystem::create_directories(d);
+  ::chmod(icons.c_str(), 0700);
+  ::chmod(group.c_str(), 0770);
+  std::ofstream(home / "notes.txt") << "the user's notes";
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+  }
+  run("const icon = await shell.invoke('plugin:image|new', { rgba: new Array(4 * 4 * 4).fill(200), width: 4, height: 4 });"
+      "await shell.invoke('plugin:tray|set_temp_dir_path', { rid: window.__tray, path: " + json(icons.string()).dump() + " });"
+      "await shell.invoke('plugin:tray|set_icon', { rid: window.__tray, icon });");
+  const std::string file =
+      wait_tray([&](const json& t) { return t.value("iconFile", "").starts_with(icons.string() + "/"); }).value("iconFile", "");
+  ASSERT_FALSE(file.empty()) << app_->stderr_text();
+
+  const struct {
+    std::filesystem::path dir;
+    std::string why;
+  } cases[] = {
+      {home / ".ssh" / "authorized_keys", "does not exist"},
+      {home / ".config" / "autostart" / "PurrBox.desktop", "does not exist"},
+      {home / "notes.txt", "is not a folder"},
+      {group, "may be written by other users"},
+      {theirs, root ? "belongs to another user" : ""},
+  };
+  for (const auto& c : cases) {
+    if (c.why.empty()) continue;
+    SCOPED_TRACE(c.dir.string());
+    const std::string want = "invalid args `path`: the icon folder " + c.dir.string() + " " + c.why;
+    json told = run("const tell = (e) => String(e?.message ?? e);"
+                    "const path = " + json(c.dir.string()).dump() + ";"
+                    "const set = await shell.invoke('plugin:tray|set_temp_dir_path', { rid: window.__tray, path })"
+                    "    .then(() => 'accepted', tell);"
+                    "const made = await shell.invoke('plugin:tray|new', { options: { id: 'other-tray', tempDirPath: path } })"
+                    "    .then(() => 'accepted', tell);"
+                    "return [set, made];");
+    EXPECT_EQ(told, json::array({want, want}));
+  }
+  EXPECT_FALSE(std::filesystem::exists(home / ".ssh"));
+  EXPECT_FALSE(std::filesystem::exists(home / ".config"));
+  EXPECT_EQ(read_text(home / "notes.txt"), "the user's notes");
+  EXPECT_TRUE(std::filesystem::is_empty(group));
+  EXPECT_TRUE(std::filesystem::is_empty(theirs));
+  EXPECT_TRUE(app_->call({{"op", "tray"}, {"id", "other-tray"}}).value("tray", json()).is_null());
+  // The refused calls changed nothing: a new picture still goes to the folder the icon had.
+  run("const icon = await shell.invoke('plugin:image|new', { rgba: new Array(4 * 4 * 4).fill(90), width: 4, height: 4 });"
+      "await shell.invoke('plugin:tray|set_icon', { rid: window.__tray, icon });");
+  const std::string next = wait_tray([&](const json& t) {
+    const std::string f = t.value("iconFile", "");
+    return f != file && f.starts_with(icons.string() + "/");
+  }).value("iconFile", "");
+  EXPECT_TRUE(next.starts_with(icons.string() + "/")) << next << "\n" << app_->stderr_text();
+  app_->call({{"op", "exit"}, {"code", 0}});
+  EXPECT_EQ(app_->wait_exit(10s), 0);
+  std::filesystem::remove_all(home);
 }
 
 // Another local user plants links at the icon files' predictable names in a folder the page

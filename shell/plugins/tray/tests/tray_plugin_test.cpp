@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
 
 #include "shell/plugins/menu/tests/menu_fixture.h"
 #include "shell/core/context.h"
@@ -86,6 +89,9 @@ TEST_F(TrayPluginTest, BadArgumentsAndRemovedIcons) {
   Json plain = item("MenuItem", {{"text", "x"}});
   Json created = call("tray|new", {{"options", {{"id", "t"}}}}).value;
   Json rid = created[0];
+  char tmpl[] = "/tmp/purrbox-tray-plugin-XXXXXX";
+  const std::filesystem::path root = ::mkdtemp(tmpl);
+  const std::string missing = (root / ".ssh" / "authorized_keys").string();
   struct Case {
     const char* cmd;
     Json args;
@@ -100,6 +106,9 @@ TEST_F(TrayPluginTest, BadArgumentsAndRemovedIcons) {
       {"tray|set_temp_dir_path", {{"rid", rid}, {"path", "/tmp"}}, "invalid args `path`: the icon folder /tmp may be written by other users"},
       {"tray|new", {{"options", {{"id", "u"}, {"tempDirPath", "/tmp"}}}}, "invalid args `path`: the icon folder /tmp may be written by other users"},
       {"tray|new", {{"options", {{"id", "u"}, {"tooltip", 3}}}}, "invalid args `options.tooltip`"},
+      // Nothing is made along a page's path.
+      {"tray|set_temp_dir_path", {{"rid", rid}, {"path", missing}}, "invalid args `path`: the icon folder " + missing + " does not exist"},
+      {"tray|new", {{"options", {{"id", "u"}, {"tempDirPath", missing}}}}, "invalid args `path`: the icon folder " + missing + " does not exist"},
   };
   for (const Case& c : cases) {
     Answer a = call(c.cmd, c.args);
@@ -107,6 +116,8 @@ TEST_F(TrayPluginTest, BadArgumentsAndRemovedIcons) {
     EXPECT_EQ(a.error.substr(0, c.error.size()), c.error) << c.cmd << " " << a.error;
   }
   EXPECT_EQ(tray().find("u"), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(root / ".ssh"));
+  std::filesystem::remove_all(root);
   // Removed: gone from the shell; the page's old rid says so.
   ASSERT_TRUE(call("tray|remove_by_id", {{"id", "t"}}).ok);
   EXPECT_EQ(tray().find("t"), nullptr);

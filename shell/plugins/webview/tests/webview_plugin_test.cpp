@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "config/app_context.h"
+#include "shell/tests/fixture/test_app.h"
 #include "shell/core/shell.h"
 #include "shell/headless/headless_backend.h"
 #include "shell/plugins/webview/webview_plugin.h"
@@ -18,7 +18,7 @@ class WebviewPluginTest : public ::testing::Test {
     builtins.push_back(std::make_unique<purrbox::shell::WebviewPlugin>());
     shell_ = purrbox::shell::ShellBuilder()
                  .builtins(std::move(builtins))
-                 .build(purrbox::build_context(purrbox::AssetManifest{}), std::move(backend));
+                 .build(purrbox::shell::testing::test_app_context(), std::move(backend));
     shell_->run();
   }
   std::string call(const std::string& cmd, const Json& args) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "config/app_context.h"
+#include "shell/tests/fixture/test_app.h"
 #include "shell/core/shell.h"
 #include "shell/headless/headless_backend.h"
 #include "shell/plugins/window/window_plugin.h"
@@ -43,7 +43,7 @@ class WindowPluginTest : public ::testing::Test {
     shell_ = purrbox::shell::ShellBuilder()
                  .builtins(std::move(builtins))
                  .on_window_event(purrbox::hide_on_close)
-                 .build(purrbox::build_context(purrbox::AssetManifest{}), std::move(backend));
+                 .build(purrbox::shell::testing::test_app_context(), std::move(backend));
     shell_->run();
     main_ = backend_->find("main");
     pref_ = backend_->find("preference");
@@ -101,7 +101,7 @@ TEST_F(WindowPluginTest, QueriesAnswerForTheNamedWindow) {
       {"is_minimized", false},
       {"is_fullscreen", false},
       {"is_enabled", true},
-      {"title", "PurrBox"},
+      {"title", purrbox::shell::testing::kTestAppTitle},
       {"theme", "light"},
       {"activity_name", nullptr},
       {"scene_identifier", nullptr},

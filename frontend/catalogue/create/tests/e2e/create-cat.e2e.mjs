@@ -38,9 +38,9 @@ async function backpack(t, user = t.fixtures.users.alice) {
   return page;
 }
 
-async function openCreate(page) {
-  await page.getByRole('button', { name: '创建小猫', exact: true }).click();
-  const dialog = page.getByRole('dialog', { name: '创建小猫' });
+async function openCreate(page, title = '创建小猫') {
+  await page.getByRole('button', { name: title, exact: true }).click();
+  const dialog = page.getByRole('dialog', { name: title });
   await dialog.waitFor();
   return dialog;
 }
@@ -272,4 +272,60 @@ test('a still-image cost that is negative or no number counts as missing: the de
     await assertNoJunk(page, what);
   }
   assert.equal(traits(t).length, 0);
+}, { timeout: 120000 });
+
+// What of the dialog's body runs past its right edge: the body's own sideways overflow, and
+// every text or control of the photo form that ends beyond the body's box.
+function photoFormOverflow() {
+  const body = document.querySelector('[role="dialog"] [id$="-body"]');
+  const column = body.firstElementChild;
+  const edge = body.getBoundingClientRect().right + 0.5;
+  const cut = [...column.querySelectorAll('p, span, label, input:not([type="file"]), button, img')]
+    .filter((el) => el.getBoundingClientRect().right > edge || (el.scrollWidth > el.clientWidth + 1 && getComputedStyle(el).textOverflow !== 'ellipsis'))
+    .map((el) => `${el.tagName} "${(el.textContent || el.placeholder || '').slice(0, 20)}" ${Math.round(el.getBoundingClientRect().right)}`);
+  return { body: [body.scrollWidth, body.clientWidth], column: [column.scrollWidth, column.clientWidth], cut };
+}
+
+test('the photo form fits its dialog in the settings window, in both languages; a long file name is shortened', async (t) => {
+  const cases = [
+    // [language, backpack, create, upload mode, button, no file yet, shop link]
+    ['zh-CN', '背包列表', '创建小猫', '上传照片', '选择照片', '未选择照片', '充值 / 购买'],
+    ['en', 'Backpack', 'Create cat', 'Upload photo', 'Choose photo', 'No photo chosen', 'Recharge / buy'],
+  ];
+  for (const [language, section, create, upload, button, none, shop] of cases) {
+    const page = await t.shellPage('preference', {
+      viewport: { width: 860, height: 620 },
+      storage: { access_token: t.backend.login(t.fixtures.users.alice.email) },
+      shell: { fixtures: { files: { 'pet-settings.json': JSON.stringify({ settings: { language } }) } } },
+    });
+    await page.goto(t.url('/preference'));
+    await page.getByRole('button', { name: section, exact: true }).click();
+    const dialog = await openCreate(page, create);
+    await dialog.getByText(upload).click();
+    await dialog.getByText(none, { exact: true }).waitFor();
+    await dialog.getByRole('button', { name: shop, exact: true }).waitFor();
+    // The picker is the hidden input, named by its field and its button, and reached by Tab.
+    const input = dialog.locator('input[type="file"]');
+    assert.equal(await input.evaluate((i) => i.labels[0].textContent), button);
+    const name = await input.evaluate((i) => i.getAttribute('aria-labelledby').split(' ').map((id) => document.getElementById(id).textContent).join(' '));
+    assert.equal(name, `${language === 'en' ? 'Reference photo' : '参考照片'} ${button}`);
+    await dialog.getByPlaceholder(language === 'en' ? 'Give it a name' : '给它起个名字').focus();
+    await waitFor(async () => {
+      await page.keyboard.press('Tab');
+      return input.evaluate((i) => i === document.activeElement);
+    }, { message: `${language}: Tab reaches the picker` });
+
+    const long = `${'a-very-long-name-of-my-cat-photo-'.repeat(3)}2026.png`;
+    await input.setInputFiles({ name: long, mimeType: 'image/png', buffer: PNG });
+    await dialog.locator('img[alt=""]').waitFor();
+    const shown = dialog.getByTitle(long);
+    const [clipped, tail] = await shown.evaluate((el) => [el.firstElementChild.scrollWidth > el.firstElementChild.clientWidth, el.lastElementChild.textContent]);
+    assert.ok(clipped, `${language}: the long name is shortened`);
+    assert.equal(tail, '.png', `${language}: its extension stays`);
+    const overflow = await page.evaluate(photoFormOverflow);
+    assert.ok(overflow.body[0] <= overflow.body[1] && overflow.column[0] <= overflow.column[1], `${language}: ${JSON.stringify(overflow)}`);
+    assert.deepEqual(overflow.cut, [], `${language}: cut at the right`);
+    await t.assertAccessible(page, { include: '[role="dialog"]', disable: ['color-contrast'] });
+    await t.screenshot(page, `create-cat-upload-${language}`);
+  }
 }, { timeout: 120000 });

@@ -1,3 +1,5 @@
+// The cost sentence of a paid order ("确认花费 {cost} 积分…"), one wording for the catalogue's
+// order dialogs and the cat window's unlock dialog.
 import { useT } from '@/core/i18n/useLanguage';
 
 /** A spend question with its "{cost}" drawn as a bold number. */

@@ -1,4 +1,4 @@
-// Every granted command of the window, webview, app and image plugins reaches a handler.
+// Every command PurrBox grants of the window, webview, app and image plugins reaches a handler.
 #include <gtest/gtest.h>
 
 #include "config/app_context.h"
