@@ -1,6 +1,9 @@
 #include "config/app_context.h"
 
-namespace purrbox {
+namespace purrbox::config {
+
+// The data is written in the shell's types.
+using namespace shell;
 
 extern const std::uint32_t default_window_icon_width, default_window_icon_height;
 extern const std::uint8_t default_window_icon_rgba[4096];
@@ -46,4 +49,4 @@ AppContext build_context(AssetManifest manifest) {
                     std::move(permissions), std::move(assets)};
 }
 
-}  // namespace purrbox
+}  // namespace purrbox::config

@@ -7,7 +7,16 @@
 
 #include "shell/core/context.h"
 
-namespace purrbox {
+namespace purrbox::config {
+
+using shell::AppContext;
+using shell::AssetManifest;
+using shell::Capability;
+using shell::IconRgba;
+using shell::ManifestMap;
+using shell::ManifestSource;
+using shell::PermissionTable;
+using shell::WindowDefinition;
 
 AppContext build_context(AssetManifest manifest);
 
@@ -23,4 +32,4 @@ PermissionTable build_permission_table();
 
 IconRgba default_window_icon();
 
-}  // namespace purrbox
+}  // namespace purrbox::config

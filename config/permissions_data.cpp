@@ -5,7 +5,10 @@
 
 #include "config/app_context.h"
 
-namespace purrbox {
+namespace purrbox::config {
+
+// The data is written in the shell's types.
+using namespace shell;
 
 const std::vector<ManifestSource>& manifest_sources() {
   static const std::vector<ManifestSource> sources = {
@@ -135,4 +138,4 @@ const Capability& application_capability() {
   return capability;
 }
 
-}  // namespace purrbox
+}  // namespace purrbox::config

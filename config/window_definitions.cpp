@@ -1,6 +1,9 @@
 #include "config/app_context.h"
 
-namespace purrbox {
+namespace purrbox::config {
+
+// The data is written in the shell's types.
+using namespace shell;
 
 namespace {
 
@@ -97,4 +100,4 @@ WindowDefinition preference_window() {
 
 std::vector<WindowDefinition> window_definitions() { return {main_window(), preference_window()}; }
 
-}  // namespace purrbox
+}  // namespace purrbox::config

@@ -16,8 +16,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using purrbox::AssetProvider;
-using purrbox::AssetRecord;
+using purrbox::shell::AssetProvider;
+using purrbox::shell::AssetRecord;
 
 struct Item {
   const AssetRecord* record;
@@ -60,7 +60,7 @@ double quantile(std::vector<double> values, double q) {
 }  // namespace
 
 int main() {
-  const AssetProvider provider(purrbox::embedded_asset_manifest());
+  const AssetProvider provider(purrbox::shell::embedded_asset_manifest());
   std::vector<Item> items;
   std::size_t stored = 0, decoded = 0;
   for (const AssetRecord& record : provider.manifest().assetIndex.records) {

@@ -95,9 +95,9 @@ int main() {
   }
   const int total = std::getenv("TRAY_BENCH_ROUNDS") ? std::atoi(std::getenv("TRAY_BENCH_ROUNDS")) : 10000;
   const int chunk = 500;
-  purrbox::tray_session::PrivateBus bus;
+  purrbox::shell::tray::testing::PrivateBus bus;
   if (bus.address().empty()) return 2;
-  purrbox::tray_session::Watcher watcher(bus.address());
+  purrbox::shell::tray::testing::Watcher watcher(bus.address());
   if (!watcher.ready()) return 2;
   ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
   purrbox::bench::Program app(PURRBOX_EXE);

@@ -5,8 +5,10 @@
 
 #include "config/app_context.h"
 
-namespace purrbox {
+namespace purrbox::config {
 namespace {
+
+using namespace shell;
 
 TEST(SemVer, ParsesAndRefuses) {
   EXPECT_EQ(parse_semver("0.6.0"), (SemVer{0, 6, 0, "", ""}));
@@ -72,4 +74,4 @@ TEST(WindowDefinitions, TwoRecordsWithTheirDistinctValues) {
 }
 
 }  // namespace
-}  // namespace purrbox
+}  // namespace purrbox::config

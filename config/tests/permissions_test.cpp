@@ -10,8 +10,10 @@
 #include <utility>
 #include <vector>
 
-namespace purrbox {
+namespace purrbox::config {
 namespace {
+
+using namespace shell;
 
 const PermissionTable& table() {
   static const PermissionTable t = build_permission_table();
@@ -338,4 +340,4 @@ TEST(GlobPattern, Matching) {
 }
 
 }  // namespace
-}  // namespace purrbox
+}  // namespace purrbox::config

@@ -13,7 +13,7 @@ using purrbox::shell::Json;
 TEST(BuiltinPlugins, EveryGrantedWindowWebviewAppAndImageCommandIsServed) {
   auto shell = purrbox::shell::ShellBuilder()
                    .builtins(purrbox::shell::builtin_plugins())
-                   .build(purrbox::build_context(purrbox::AssetManifest{}),
+                   .build(purrbox::config::build_context(purrbox::shell::AssetManifest{}),
                           std::make_unique<purrbox::shell::HeadlessBackend>());
   shell->run();
   std::map<std::string, int> served;

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   const guchar* px = gdk_pixbuf_read_pixels(pb);
   FILE* out = std::fopen(argv[2], "w");
   if (!out) return 1;
-  std::fprintf(out, "// Generated from %s; do not edit.\n#include <cstdint>\nnamespace purrbox {\n", argv[1]);
+  std::fprintf(out, "// Generated from %s; do not edit.\n#include <cstdint>\nnamespace purrbox::config {\n", argv[1]);
   std::fprintf(out, "extern const std::uint32_t %s_width = %d, %s_height = %d;\n", argv[3], w, argv[3], h);
   std::fprintf(out, "extern const std::uint8_t %s_rgba[%d] = {", argv[3], w * h * 4);
   int n = 0;
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
         int v = c < 3 ? px[y * stride + x * channels + c] : (alpha ? px[y * stride + x * channels + 3] : 255);
         std::fprintf(out, "%s%d,", n++ % 24 ? "" : "\n", v);
       }
-  std::fprintf(out, "\n};\n}  // namespace purrbox\n");
+  std::fprintf(out, "\n};\n}  // namespace purrbox::config\n");
   std::fclose(out);
   g_object_unref(pb);
   return 0;

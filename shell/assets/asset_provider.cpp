@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-namespace purrbox {
+namespace purrbox::shell {
 namespace {
 
 template <class Entry>
@@ -156,4 +156,4 @@ std::vector<CspHashRecord> AssetProvider::scriptHashesFor(std::string_view pageK
   return hashes;
 }
 
-}  // namespace purrbox
+}  // namespace purrbox::shell

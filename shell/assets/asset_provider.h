@@ -19,7 +19,7 @@
 
 #include "shell/assets/perfect_hash.h"
 
-namespace purrbox {
+namespace purrbox::shell {
 
 static_assert(sizeof(void*) == 8 && sizeof(std::size_t) == 8, "records are four 64-bit words");
 
@@ -112,4 +112,4 @@ class AssetProvider {
   AssetManifest manifest_;
 };
 
-}  // namespace purrbox
+}  // namespace purrbox::shell

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-namespace purrbox {
+namespace purrbox::shell {
 namespace {
 
 int hex_value(char c) {
@@ -271,4 +271,4 @@ AssetResponse serve_asset(const AssetProvider& provider, std::string_view url,
   return response;
 }
 
-}  // namespace purrbox
+}  // namespace purrbox::shell

@@ -16,7 +16,7 @@
 
 #include "shell/assets/asset_provider.h"
 
-namespace purrbox {
+namespace purrbox::shell {
 
 // Scheme and host of the shell's local origin.
 inline constexpr std::string_view kLocalOrigin = "purrbox://localhost";
@@ -43,4 +43,4 @@ std::string asset_content_type(std::string_view path, std::span<const std::uint8
 AssetResponse serve_asset(const AssetProvider& provider, std::string_view url,
                           std::string_view origin);
 
-}  // namespace purrbox
+}  // namespace purrbox::shell

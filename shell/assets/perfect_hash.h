@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-namespace purrbox {
+namespace purrbox::shell {
 
 // Marks a slot of the generated table that no key maps to.
 inline constexpr std::uint32_t kEmptySlot = 0xFFFFFFFFu;
@@ -56,4 +56,4 @@ constexpr std::uint32_t perfect_hash_probe(const PerfectHashTable& table, std::s
   return table.slots[perfect_hash_slot(h, pilot, table.slots.size())];
 }
 
-}  // namespace purrbox
+}  // namespace purrbox::shell

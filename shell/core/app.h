@@ -10,14 +10,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "types.h"
-#include "window.h"
-
-namespace purrbox {
-struct AppContext;
-}
+#include "shell/core/types.h"
+#include "shell/core/window.h"
 
 namespace purrbox::shell {
+
+struct AppContext;
 
 class DesktopParts;
 using Json = nlohmann::json;

@@ -10,17 +10,15 @@
 #include <vector>
 
 #include "shell/assets/asset_serving.h"
-#include "desktop.h"
-#include "plugin.h"
-#include "types.h"
-#include "window.h"
-
-namespace purrbox {
-struct AppContext;
-struct WindowDefinition;
-}  // namespace purrbox
+#include "shell/core/desktop.h"
+#include "shell/core/plugin.h"
+#include "shell/core/types.h"
+#include "shell/core/window.h"
 
 namespace purrbox::shell {
+
+struct AppContext;
+struct WindowDefinition;
 
 // What a backend calls on the shell; all on the main thread.
 class BackendHost {
@@ -36,7 +34,7 @@ class BackendHost {
   virtual void page_loaded(const std::string& label) = 0;
   virtual void window_event(Window& window, WindowEvent& event) = 0;
   // The answer to a request for `uri` on the local origin.
-  virtual purrbox::AssetResponse serve(const std::string& uri) = 0;
+  virtual purrbox::shell::AssetResponse serve(const std::string& uri) = 0;
   // The desktop or a test asks the program to end (a signal, the test channel): the same ending
   // as a page's exit, exit handling included.
   virtual void exit_requested(int code) = 0;

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace purrbox {
+namespace purrbox::shell {
 
 namespace {
 
@@ -101,4 +101,4 @@ std::string ParsedUrl::to_string() const {
   return scheme + "://" + host + (port ? ":" + std::to_string(*port) : "") + path;
 }
 
-}  // namespace purrbox
+}  // namespace purrbox::shell

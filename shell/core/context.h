@@ -18,7 +18,7 @@
 #include "shell/core/window_definition.h"
 #include "shell/permissions/permissions.h"
 
-namespace purrbox {
+namespace purrbox::shell {
 
 struct SemVer {
   std::uint64_t major = 0, minor = 0, patch = 0;
@@ -105,4 +105,4 @@ struct AppContext {
   AssetProvider assets;
 };
 
-}  // namespace purrbox
+}  // namespace purrbox::shell

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "types.h"
-#include "window.h"
+#include "shell/core/types.h"
+#include "shell/core/window.h"
 
 namespace purrbox::shell {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
+#include "shell/core/app.h"
 
 namespace purrbox::shell {
 

@@ -37,7 +37,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app.h"
+#include "shell/core/app.h"
 
 namespace purrbox::shell {
 

@@ -308,7 +308,7 @@ void Shell::window_event(Window& window, WindowEvent& event) {
   }
 }
 
-purrbox::AssetResponse Shell::serve(const std::string& uri) {
+purrbox::shell::AssetResponse Shell::serve(const std::string& uri) {
   return serve_asset(context_->assets, uri, kLocalOrigin);
 }
 

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
-#include "backend.h"
-#include "events.h"
-#include "plugin.h"
+#include "shell/core/app.h"
+#include "shell/core/backend.h"
+#include "shell/core/events.h"
+#include "shell/core/plugin.h"
 
 namespace purrbox::shell {
 
@@ -103,7 +103,7 @@ class Shell final : public AppHandle, private BackendHost {
 
   void loop_ready() override;
   void window_event(Window& window, WindowEvent& event) override;
-  purrbox::AssetResponse serve(const std::string& uri) override;
+  purrbox::shell::AssetResponse serve(const std::string& uri) override;
   void exit_requested(int code) override { exit(code); }
   void display_lost() override;
   void started_again() override;

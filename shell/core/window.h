@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "types.h"
+#include "shell/core/types.h"
 
 namespace purrbox::shell {
 

@@ -1,6 +1,6 @@
 #include "shell/core/window_definition.h"
 
-namespace purrbox {
+namespace purrbox::shell {
 
 const std::array<const char*, 61> kWindowDefinitionKeys = {
     "label", "create", "url", "userAgent", "dragDropEnabled", "center", "x", "y", "width", "height",
@@ -15,4 +15,4 @@ const std::array<const char*, 61> kWindowDefinitionKeys = {
     "dataDirectory", "dataStoreIdentifier", "scrollBarStyle", "activityName", "createdByActivityName",
     "requestedBySceneIdentifier", "generalAutofillEnabled"};
 
-}  // namespace purrbox
+}  // namespace purrbox::shell

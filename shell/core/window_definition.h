@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace purrbox {
+namespace purrbox::shell {
 
 // The page a window loads: a path the shell serves from the embedded assets, or an external URL.
 struct WindowUrl {
@@ -111,4 +111,4 @@ struct WindowDefinition {
 // The key names of the 61 keys, in record order (as a textual definition names them).
 extern const std::array<const char*, 61> kWindowDefinitionKeys;
 
-}  // namespace purrbox
+}  // namespace purrbox::shell

@@ -276,11 +276,11 @@ class GtkTray final : public NativeTray {
       app_indicator_set_icon_full(indicator_, "image-missing", state_.tooltip.value_or("").c_str());
     } else {
       // A page's folder was checked when it was given and is used only as it stands.
-      const std::string dir = state_.tempDirPath.value_or(tray_files::default_icon_dir());
-      if (!state_.tempDirPath) tray_files::prepare_icon_dir(dir);
-      tray_files::sweep_stale_icons(dir);
+      const std::string dir = state_.tempDirPath.value_or(tray::default_icon_dir());
+      if (!state_.tempDirPath) tray::prepare_icon_dir(dir);
+      tray::sweep_stale_icons(dir);
       const std::string prefix =
-          std::string(tray_files::kIconFilePrefix) + file_safe(id_) + "-" + std::to_string(::getpid()) + "-";
+          std::string(tray::kIconFilePrefix) + file_safe(id_) + "-" + std::to_string(::getpid()) + "-";
       GdkPixbuf* p = image_to_pixbuf(*state_.icon);
       gchar* png = nullptr;
       gsize size = 0;
@@ -292,7 +292,7 @@ class GtkTray final : public NativeTray {
         if (err) g_error_free(err);
         return;  // the icon keeps its old picture
       }
-      auto made = tray_files::create_icon_file(dir, prefix, iconSerial_, std::string_view(png, size));
+      auto made = tray::create_icon_file(dir, prefix, iconSerial_, std::string_view(png, size));
       g_free(png);
       if (!made) {
         std::fprintf(stderr, "purrbox: cannot write the tray icon: %s\n", made.error().c_str());

@@ -3,7 +3,7 @@
 #include <set>
 #include <stdexcept>
 
-namespace purrbox {
+namespace purrbox::shell {
 
 namespace {
 
@@ -194,4 +194,4 @@ CommandRoute route_page_command(const PermissionTable& table, std::string_view n
   return {true, std::string(parts->plugin), std::string(parts->command), {}};
 }
 
-}  // namespace purrbox
+}  // namespace purrbox::shell

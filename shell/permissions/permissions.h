@@ -16,7 +16,7 @@
 
 #include "shell/permissions/permissions_glob.h"
 
-namespace purrbox {
+namespace purrbox::shell {
 
 struct PermissionRule {
   std::string permissionId;
@@ -138,4 +138,4 @@ CommandRoute route_page_command(const PermissionTable& table, std::string_view n
                                 std::string_view windowLabel, const HasPlugin& hasPlugin,
                                 const HasCommand& hasCommand);
 
-}  // namespace purrbox
+}  // namespace purrbox::shell

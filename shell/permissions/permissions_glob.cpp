@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace purrbox {
+namespace purrbox::shell {
 
 bool GlobPattern::Token::accepts(char c) const {
   switch (kind) {
@@ -107,4 +107,4 @@ bool GlobPattern::matches(std::string_view text) const {
   return p == tokens_.size();
 }
 
-}  // namespace purrbox
+}  // namespace purrbox::shell

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace purrbox {
+namespace purrbox::shell {
 
 // A glob pattern over labels, compiled once: "*" (and "**") any run of characters, "?" one
 // character, "[abc]", "[a-z]", "[!x]" classes, "\" escapes the next character. Labels hold no path
@@ -30,4 +30,4 @@ class GlobPattern {
   std::vector<Token> tokens_;
 };
 
-}  // namespace purrbox
+}  // namespace purrbox::shell

@@ -48,7 +48,7 @@ void app_main();
 void run_app();
 void run_app_with(const StartupSeams& seams);
 
-AppContext context_thread_body(AssetManifest manifest);
+shell::AppContext context_thread_body(shell::AssetManifest manifest);
 
 // The start-up hook: moves "main" to the bottom-right of its monitor's work area, 16 logical
 // pixels in. Always succeeds.

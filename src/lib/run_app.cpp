@@ -65,7 +65,9 @@ AppContext build_context_on_thread(AssetManifest manifest, const StartupSeams& s
 
 }  // namespace
 
-AppContext context_thread_body(AssetManifest manifest) { return build_context(std::move(manifest)); }
+shell::AppContext context_thread_body(shell::AssetManifest manifest) {
+  return config::build_context(std::move(manifest));
+}
 
 void run_app() { run_app_with(g_seams ? *g_seams : StartupSeams{}); }
 

@@ -210,12 +210,12 @@ TEST_F(Lifecycle, ASecondStartShowsTheRunningCatAndEndsWithZero) {
 TEST_F(Lifecycle, ASecondStartWithClickThroughOnShowsThePreferenceWindow) {
   for (const bool withWatcher : {false, true}) {
     SCOPED_TRACE(withWatcher ? "a tray watcher" : "no tray watcher");
-    std::unique_ptr<tray_session::PrivateBus> bus;
-    std::unique_ptr<tray_session::Watcher> watcher;
+    std::unique_ptr<shell::tray::testing::PrivateBus> bus;
+    std::unique_ptr<shell::tray::testing::Watcher> watcher;
     std::map<std::string, std::string> env;
     if (withWatcher) {
-      bus = std::make_unique<tray_session::PrivateBus>();
-      watcher = std::make_unique<tray_session::Watcher>(bus->address());
+      bus = std::make_unique<shell::tray::testing::PrivateBus>();
+      watcher = std::make_unique<shell::tray::testing::Watcher>(bus->address());
       ASSERT_TRUE(watcher->ready());
       env["DBUS_SESSION_BUS_ADDRESS"] = bus->address();
     }

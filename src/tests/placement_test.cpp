@@ -13,7 +13,7 @@ class Hooks : public ::testing::Test {
   void SetUp() override {
     auto backend = std::make_unique<HeadlessBackend>();
     backend_ = backend.get();
-    shell_ = ShellBuilder().on_window_event(hide_on_close).build(build_context(AssetManifest{}), std::move(backend));
+    shell_ = ShellBuilder().on_window_event(hide_on_close).build(config::build_context(AssetManifest{}), std::move(backend));
     shell_->run();
     main_ = backend_->find("main");
     ASSERT_NE(main_, nullptr);

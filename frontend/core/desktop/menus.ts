@@ -10,14 +10,12 @@ import {
   Window,
   type MenuItemLike,
 } from '@/shell';
-import { getPetSettings, updatePetSettings, type PetSettings, type PetSettingsPatch } from './settings';
-import {
-  applyPetWindowSettings,
-  currentWindowLabel,
-  openPreferenceWindow,
-  quitApp,
-  setPetWindowVisible,
-} from './petWindow';
+import { getPetSettings, updatePetSettings } from './settings';
+import type { PetSettings, PetSettingsPatch } from './petSettingsRecord';
+import { applyPetWindowSettings, setPetWindowVisible } from './petWindow';
+import { currentWindowLabel } from './petWindowLookup';
+import { openPreferenceWindow } from './preferenceWindow';
+import { quitApp } from './app';
 
 export const scaleChoices = [50, 75, 100, 125, 150] as const;
 export const opacityChoices = [25, 50, 75, 100] as const;

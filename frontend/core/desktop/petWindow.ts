@@ -1,56 +1,21 @@
-// Helpers through which either window's page acts on the two shell windows.
-// None of them reports a failure except readAppName and readAppVersion.
+// Helpers through which either window's page acts on the cat window "main": the record's
+// attributes, click-through under a hidden cat, visibility and position. None of them reports a
+// failure.
 
+import { LogicalSize, PhysicalPosition, tryInShell } from '@/shell';
+import { petWindowSide, type PetPosition, type PetSettings } from './petSettingsRecord';
+import { petWindowSideWithin } from './petWindowGeometry';
 import {
-  LogicalPosition,
-  LogicalSize,
-  PhysicalPosition,
-  Window,
-  currentLabel,
-  emit,
-  emitTo,
-  exit,
-  getAppName,
-  getAppVersion,
-  getWindowByLabel,
-  isInShell,
+  currentWindowLabel,
+  findMainWindow,
+  keepPetInScreen,
+  mainWindow,
   mainWindowLabel,
-  preferenceWindowLabel,
-  tryInShell,
-  type Monitor,
-} from '@/shell';
-import { getPetSettings, petWindowSide, type PetPosition, type PetSettings } from './settings';
-import { grownPetWindow, petWindowSideWithin, type Extent, type Rect } from './petWindowGeometry';
-
-export { mainWindowLabel, preferenceWindowLabel };
-export const openFeedbackEvent = 'purrbox-open-feedback';
-/** Sent to window "preference" with the name of a setting to show. */
-export const openSettingEvent = 'purrbox-open-setting';
-/** The settings the preference window can be opened at. */
-export type ShownSetting = 'passThrough';
-/** Sent by the shell to window "main" once a second start has shown it. */
-export const startedAgainEvent = 'purrbox-started-again';
-
-export function currentWindowLabel(): string {
-  return currentLabel() ?? mainWindowLabel;
-}
-
-const mainWindow = () => new Window(mainWindowLabel);
-
-async function windowListed(label: string): Promise<boolean> {
-  return (await getWindowByLabel(label)) !== null;
-}
-
-/** The label of "main" when the shell has it, else undefined. */
-export async function findMainWindow(): Promise<string | undefined> {
-  if (!isInShell()) return undefined;
-  try {
-    if (await windowListed(mainWindowLabel)) return mainWindowLabel;
-  } catch {
-    return undefined;
-  }
-  return currentWindowLabel() === mainWindowLabel ? mainWindowLabel : undefined;
-}
+  monitorOfMain,
+  oneAtATime,
+  scaleOf,
+} from './petWindowLookup';
+import { currentRoom, grownFor, setRoom, type Room } from './petWindowRoom';
 
 // ---- hover-hidden state of the cat --------------------------------------------
 // While the cat page has faded the cat out under the pointer, the window must
@@ -80,138 +45,6 @@ function ignoreCursorFor(passThrough: boolean): boolean | undefined {
   return passThrough ? true : undefined;
 }
 
-// ---- room for the cat page's dialogs and notices ------------------------------------
-// A dialog or a notice drawn in a small cat window would be cut. While one shows, the window
-// grows round the cat, inside the work area, and goes back to its own size and place after;
-// the stored position and scale never see the grown window. Only the page of "main" grows it.
-
-interface Room {
-  /** The cat's own window (physical pixels): where it goes back to. */
-  home: Rect;
-  /** What the page asked room for (logical pixels). */
-  need: Extent;
-  /** The grown window (physical pixels). */
-  grown: Rect;
-  scaleFactor: number;
-}
-
-/** Where the cat is drawn in the grown window, in page pixels. */
-export interface PetCatBox {
-  left: number;
-  top: number;
-  width: number;
-  height: number;
-}
-
-let room: Room | null = null;
-let catBox: PetCatBox | null = null;
-const catBoxListeners = new Set<() => void>();
-
-function setRoom(next: Room | null): void {
-  room = next;
-  const f = next?.scaleFactor ?? 1;
-  const box = next && {
-    left: (next.home.x - next.grown.x) / f,
-    top: (next.home.y - next.grown.y) / f,
-    width: next.home.width / f,
-    height: next.home.height / f,
-  };
-  const same =
-    box === catBox ||
-    (box && catBox && box.left === catBox.left && box.top === catBox.top && box.width === catBox.width && box.height === catBox.height);
-  if (same) return;
-  catBox = box;
-  for (const listener of [...catBoxListeners]) listener();
-}
-
-/** The cat's place in the grown window, or null while the window is the cat's own. */
-export function petCatBox(): PetCatBox | null {
-  return catBox;
-}
-
-export function subscribePetCatBox(listener: () => void): () => void {
-  catBoxListeners.add(listener);
-  return () => {
-    catBoxListeners.delete(listener);
-  };
-}
-
-// Growing, going back and applying a record each read the window and then set it: one at a
-// time, so that none of them sets what another has just read as stale.
-let geometryTail: Promise<unknown> = Promise.resolve();
-function oneAtATime<T>(step: () => Promise<T>): Promise<T> {
-  const run = geometryTail.then(step, step);
-  geometryTail = run.catch(() => {});
-  return run;
-}
-
-const workAreaOf = (monitor: Monitor): Rect => ({
-  x: monitor.workArea.position.x,
-  y: monitor.workArea.position.y,
-  width: monitor.workArea.size.width,
-  height: monitor.workArea.size.height,
-});
-const scaleOf = (monitor: Monitor) => (monitor.scaleFactor > 0 ? monitor.scaleFactor : 1);
-
-async function monitorOfMain(): Promise<Monitor | null> {
-  try {
-    return await mainWindow().currentMonitor();
-  } catch {
-    return null;
-  }
-}
-
-function grownFor(home: Rect, need: Extent, monitor: Monitor): Rect {
-  const f = scaleOf(monitor);
-  return grownPetWindow(home, { width: need.width * f, height: need.height * f }, workAreaOf(monitor));
-}
-
-/**
- * Makes the cat window at least `need` (logical pixels) large, round the cat and inside the work
- * area, until `restorePetWindow`. Asked again while grown, it grows or shrinks to the new need.
- */
-export async function growPetWindow(need: Extent): Promise<void> {
-  await oneAtATime(() =>
-    tryInShell(async () => {
-      if (!(await findMainWindow())) return;
-      const main = mainWindow();
-      const monitor = await main.currentMonitor();
-      if (!monitor) return;
-      let home = room?.home;
-      if (!home) {
-        const [at, size] = await Promise.all([main.outerPosition(), main.outerSize()]);
-        home = { x: at.x, y: at.y, width: size.width, height: size.height };
-      }
-      const grown = grownFor(home, need, monitor);
-      const f = scaleOf(monitor);
-      await main.setSize(new LogicalSize(grown.width / f, grown.height / f));
-      await main.setPosition(new PhysicalPosition(grown.x, grown.y));
-      setRoom({ home, need, grown, scaleFactor: f });
-    }),
-  );
-}
-
-/** Gives the grown cat window back its own size and place; nothing when it is not grown. */
-export async function restorePetWindow(): Promise<void> {
-  await oneAtATime(() =>
-    tryInShell(async () => {
-      const was = room;
-      if (!was) return;
-      try {
-        if (!(await findMainWindow())) return;
-        const main = mainWindow();
-        const f = was.scaleFactor;
-        await main.setSize(new LogicalSize(was.home.width / f, was.home.height / f));
-        await main.setPosition(new PhysicalPosition(was.home.x, was.home.y));
-        const s = getPetSettings();
-        if (s.position && s.keepInScreen) await keepPetInScreen();
-      } finally {
-        setRoom(null);
-      }
-    }),
-  );
-}
-
 export async function applyPetWindowSettings(settings: PetSettings): Promise<void> {
   // A failure leaves the later attributes for the next application.
   await oneAtATime(() =>
@@ -226,6 +59,7 @@ export async function applyPetWindowSettings(settings: PetSettings): Promise<voi
       // Grown for a dialog: the record changes where the window goes back to, and the grown
       // window follows the cat, but never shrinks under the dialog.
       let grown: Room | null = null;
+      const room = currentRoom();
       if (room) {
         if (!monitor) return;
         const f = scaleOf(monitor);
@@ -271,101 +105,8 @@ export async function getPetWindowPosition(): Promise<PetPosition | undefined> {
     const { x, y } = await mainWindow().outerPosition();
     if (typeof x !== 'number' || typeof y !== 'number') return undefined;
     // Grown for a dialog: where the cat's own window stands, not the grown one.
+    const room = currentRoom();
     if (room) return { x: x + room.home.x - room.grown.x, y: y + room.home.y - room.grown.y };
     return { x, y };
   });
-}
-
-async function mainWindowGeometry(): Promise<{ monitor: Monitor; width: number; height: number } | undefined> {
-  if (!(await findMainWindow())) return undefined;
-  const monitor = await mainWindow().currentMonitor();
-  if (!monitor) return undefined;
-  const { width, height } = await mainWindow().outerSize();
-  return { monitor, width, height };
-}
-
-export async function keepPetInScreen(): Promise<void> {
-  // Left where it is when anything fails.
-  await tryInShell(async () => {
-    const geometry = await mainWindowGeometry();
-    if (!geometry) return;
-    const pos = await mainWindow().outerPosition();
-    const { width: w, height: h } = geometry;
-    const { x: L, y: T } = geometry.monitor.workArea.position;
-    const { width: W, height: H } = geometry.monitor.workArea.size;
-    const x = Math.min(Math.max(pos.x, L), Math.max(L, L + W - w));
-    const y = Math.min(Math.max(pos.y, T), Math.max(T, T + H - h));
-    if (x !== pos.x || y !== pos.y) await mainWindow().setPosition(new PhysicalPosition(x, y));
-  });
-}
-
-export async function placePetWindowDefault(): Promise<void> {
-  await tryInShell(async () => {
-    const geometry = await mainWindowGeometry();
-    if (!geometry) return;
-    const f = geometry.monitor.scaleFactor;
-    const { width: w, height: h } = geometry;
-    const { x: L, y: T } = geometry.monitor.workArea.position;
-    const { width: W, height: H } = geometry.monitor.workArea.size;
-    // A cat as large as the work area still starts inside it.
-    const x = Math.max(L / f, L / f + W / f - w / f - 16);
-    const y = Math.max(T / f, T / f + H / f - h / f - 16);
-    await mainWindow().setPosition(new LogicalPosition(x, y));
-  });
-}
-
-async function sendToPreference(event: string, payload?: unknown): Promise<void> {
-  try {
-    await emitTo(preferenceWindowLabel, event, payload);
-  } catch {
-    await emit(event, payload);
-  }
-}
-
-/** Sent once at once and once more a moment later, for a page that was not listening yet. */
-async function sendTwice(event: string, payload?: unknown): Promise<void> {
-  await sendToPreference(event, payload);
-  setTimeout(() => {
-    sendToPreference(event, payload).catch(() => {});
-  }, 200);
-}
-
-export interface OpenPreferenceOptions {
-  feedback?: boolean;
-  /** Opened on the section that holds this setting, its control in view. */
-  setting?: ShownSetting;
-}
-
-export async function openPreferenceWindow(options: OpenPreferenceOptions = {}): Promise<void> {
-  const feedback = options.feedback === true;
-  if (!isInShell()) {
-    window.location.assign(feedback ? '/preference?feedback=1' : '/preference');
-    return;
-  }
-  // On failure the preference window stays as it was.
-  await tryInShell(async () => {
-    if (!(await windowListed(preferenceWindowLabel))) return;
-    const preference = new Window(preferenceWindowLabel);
-    await preference.show();
-    await preference.setFocus();
-    if (options.setting) await sendTwice(openSettingEvent, options.setting);
-    if (feedback) await sendTwice(openFeedbackEvent);
-  });
-}
-
-export async function quitApp(): Promise<void> {
-  if (!isInShell()) {
-    window.close();
-    return;
-  }
-  await tryInShell(() => exit(0));
-}
-
-/** Fails outside the shell too: the callers take a failure as no answer. */
-export async function readAppName(): Promise<string> {
-  return String(await getAppName());
-}
-
-export async function readAppVersion(): Promise<string> {
-  return String(await getAppVersion());
 }

@@ -1,7 +1,7 @@
 // Where the cat window may stand and how large it may be: pure arithmetic over the monitor's
 // work area, so that the window helpers only send what these give.
 
-import { petWindowSide } from './settings';
+import { minimumPetWindowSide, petWindowSide } from './petSettingsRecord';
 
 export interface Rect {
   x: number;
@@ -15,9 +15,6 @@ export interface Extent {
   height: number;
 }
 
-/** The shell's own minimum side of the cat window (logical pixels). */
-const minimumSide = 160;
-
 /**
  * The cat window's side in logical pixels for a scale, at most the smaller side of the work
  * area (physical pixels) at its scale factor: a cat larger than the screen could not be kept
@@ -27,7 +24,7 @@ export function petWindowSideWithin(scale: unknown, workArea: Extent, scaleFacto
   const side = petWindowSide(scale);
   const f = Number.isFinite(scaleFactor) && scaleFactor > 0 ? scaleFactor : 1;
   const room = Math.floor(Math.min(workArea.width, workArea.height) / f);
-  if (!Number.isFinite(room) || room < minimumSide) return side;
+  if (!Number.isFinite(room) || room < minimumPetWindowSide) return side;
   return Math.min(side, room);
 }
 

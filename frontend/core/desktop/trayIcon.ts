@@ -12,8 +12,9 @@ import {
   resolveResource,
 } from '@/shell';
 import { getPetSettings, loadPetSettings, subscribePetSettings } from './settings';
-import { openPreferenceWindow, startedAgainEvent, readAppName, readAppVersion } from './petWindow';
-import { compiledVersion } from './appVersion';
+import { startedAgainEvent } from './petWindowLookup';
+import { openPreferenceWindow } from './preferenceWindow';
+import { compiledVersion, readAppName, readAppVersion } from './app';
 import { buildPetMenu, chooseSettings, type PetMenu } from './menus';
 
 export const trayId = 'purrbox-tray';

@@ -8,15 +8,10 @@ import {
   onPetSettingsChanged,
   subscribePetSettings,
   updatePetSettings,
-  type PetSettings,
-  type PetSettingsPatch,
 } from './settings';
-import {
-  applyPetWindowSettings,
-  currentWindowLabel,
-  mainWindowLabel,
-  placePetWindowDefault,
-} from './petWindow';
+import type { PetSettings, PetSettingsPatch } from './petSettingsRecord';
+import { applyPetWindowSettings } from './petWindow';
+import { currentWindowLabel, mainWindowLabel, placePetWindowDefault } from './petWindowLookup';
 import { applyTrayVisibility } from './trayIcon';
 
 export interface PetSettingsHook {

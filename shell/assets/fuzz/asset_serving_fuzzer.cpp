@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace purrbox;
+using namespace purrbox::shell;
 
 void check(bool ok) {
   if (!ok) std::abort();

@@ -6,7 +6,7 @@
 #include "shell/assets/asset_provider.h"
 #include "shell/assets/tests/test_manifest.h"
 
-namespace purrbox {
+namespace purrbox::shell {
 namespace {
 
 using testing::brotli;
@@ -206,9 +206,9 @@ TEST(PerfectHashTable, RejectsRepeatedKeys) {
 }
 
 }  // namespace
-}  // namespace purrbox
+}  // namespace purrbox::shell
 
-namespace purrbox {
+namespace purrbox::shell {
 namespace {
 
 TEST(ScriptHashOrder, ScriptsByFileNameIgnoringCase) {
@@ -225,4 +225,4 @@ TEST(ScriptHashOrder, ScriptsByFileNameIgnoringCase) {
 }
 
 }  // namespace
-}  // namespace purrbox
+}  // namespace purrbox::shell

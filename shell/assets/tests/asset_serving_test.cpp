@@ -3,7 +3,7 @@
 #include "shell/assets/asset_serving.h"
 #include "shell/assets/tests/test_manifest.h"
 
-namespace purrbox {
+namespace purrbox::shell {
 namespace {
 
 using testing::bytes_of;
@@ -178,4 +178,4 @@ TEST(AssetServingWithoutDocument, AnswersServerErrorWithThePath) {
 }
 
 }  // namespace
-}  // namespace purrbox
+}  // namespace purrbox::shell

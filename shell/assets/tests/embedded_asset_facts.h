@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-namespace purrbox {
+namespace purrbox::shell {
 
 struct EmbeddedAssetFact {
   std::string_view key;
@@ -16,4 +16,4 @@ struct EmbeddedAssetFact {
 
 std::span<const EmbeddedAssetFact> embedded_asset_facts();
 
-}  // namespace purrbox
+}  // namespace purrbox::shell

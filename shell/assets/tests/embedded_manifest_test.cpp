@@ -16,7 +16,7 @@
 #include "shell/assets/asset_serving.h"
 #include "shell/assets/tests/embedded_asset_facts.h"
 
-namespace purrbox {
+namespace purrbox::shell {
 namespace {
 
 std::string text_of(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
@@ -252,4 +252,4 @@ TEST_F(EmbeddedManifest, OneHashSourcePerScriptByFileNameIgnoringCase) {
 }
 
 }  // namespace
-}  // namespace purrbox
+}  // namespace purrbox::shell

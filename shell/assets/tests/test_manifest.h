@@ -11,7 +11,7 @@
 #include "shell/assets/asset_provider.h"
 #include "shell/assets/tools/perfect_hash_builder.h"
 
-namespace purrbox::testing {
+namespace purrbox::shell::testing {
 
 inline std::vector<std::uint8_t> brotli(std::string_view text, int quality = 9) {
   std::size_t size = BrotliEncoderMaxCompressedSize(text.size()) + 16;
@@ -99,4 +99,4 @@ class ManifestBuilder {
   BuiltPerfectHash pageTable_;
 };
 
-}  // namespace purrbox::testing
+}  // namespace purrbox::shell::testing

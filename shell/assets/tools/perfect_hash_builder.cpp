@@ -7,7 +7,7 @@
 
 #include "shell/assets/perfect_hash.h"
 
-namespace purrbox {
+namespace purrbox::shell {
 namespace {
 
 constexpr std::uint32_t kMaxPilot = 1u << 20;
@@ -97,4 +97,4 @@ std::vector<std::size_t> script_hash_order(const std::vector<std::string_view>& 
   return scripts;
 }
 
-}  // namespace purrbox
+}  // namespace purrbox::shell

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace purrbox {
+namespace purrbox::shell {
 
 struct BuiltPerfectHash {
   std::uint64_t seed = 0;
@@ -22,4 +22,4 @@ std::optional<BuiltPerfectHash> build_perfect_hash(const std::vector<std::string
 // names compared without regard to case (ties by the whole key, byte for byte).
 std::vector<std::size_t> script_hash_order(const std::vector<std::string_view>& keys);
 
-}  // namespace purrbox
+}  // namespace purrbox::shell

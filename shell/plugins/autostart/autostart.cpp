@@ -1,4 +1,4 @@
-#include "autostart.h"
+#include "shell/plugins/autostart/autostart.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,12 +6,12 @@
 #include <sstream>
 #include <system_error>
 
-#include "atomic_file.h"
-#include "base_dirs.h"
+#include "shell/plugins/path/atomic_file.h"
+#include "shell/plugins/path/base_dirs.h"
 
 namespace fs = std::filesystem;
 
-namespace purrbox::autostart {
+namespace purrbox::shell::autostart {
 
 namespace {
 
@@ -135,8 +135,8 @@ std::string Autostart::entry_text() const {
 
 void Autostart::enable() {
   try {
-    purrbox::path::write_file_atomically(entry_, entry_text());
-  } catch (const purrbox::path::PathError& e) {
+    purrbox::shell::path::write_file_atomically(entry_, entry_text());
+  } catch (const purrbox::shell::path::PathError& e) {
     throw AutostartError(e.what());
   }
 }
@@ -183,4 +183,4 @@ bool Autostart::is_enabled() const {
   return on;
 }
 
-}  // namespace purrbox::autostart
+}  // namespace purrbox::shell::autostart

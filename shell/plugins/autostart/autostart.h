@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace purrbox::autostart {
+namespace purrbox::shell::autostart {
 
 class AutostartError : public std::runtime_error {
  public:
@@ -46,4 +46,4 @@ class Autostart {
   std::vector<std::string> args_;
 };
 
-}  // namespace purrbox::autostart
+}  // namespace purrbox::shell::autostart

@@ -1,6 +1,6 @@
-#include "autostart_plugin.h"
+#include "shell/plugins/autostart/autostart_plugin.h"
 
-#include "base_dirs.h"
+#include "shell/plugins/path/base_dirs.h"
 #include "shell/core/context.h"
 
 namespace purrbox::shell {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "autostart.h"
+#include "shell/plugins/autostart/autostart.h"
 #include "shell/core/plugin.h"
 
 namespace purrbox::shell {

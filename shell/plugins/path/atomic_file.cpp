@@ -1,4 +1,4 @@
-#include "atomic_file.h"
+#include "shell/plugins/path/atomic_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,9 +9,9 @@
 #include <string>
 #include <system_error>
 
-#include "base_dirs.h"
+#include "shell/plugins/path/base_dirs.h"
 
-namespace purrbox::path {
+namespace purrbox::shell::path {
 
 namespace {
 
@@ -224,4 +224,4 @@ void remove_stale_temporaries(const fs::path& target) {
   }
 }
 
-}  // namespace purrbox::path
+}  // namespace purrbox::shell::path

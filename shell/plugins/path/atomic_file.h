@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace purrbox::path {
+namespace purrbox::shell::path {
 
 // Creates the parent folders, writes data to a temporary file beside target, flushes it to disk,
 // renames it over target and flushes the folder. Throws PathError; target is then untouched.
@@ -40,4 +40,4 @@ std::optional<InterruptedRewrite> finish_interrupted_rewrite(const std::filesyst
 // during one. Only for a target no other process writes at the same time.
 void remove_stale_temporaries(const std::filesystem::path& target);
 
-}  // namespace purrbox::path
+}  // namespace purrbox::shell::path

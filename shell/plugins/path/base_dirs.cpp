@@ -1,4 +1,4 @@
-#include "base_dirs.h"
+#include "shell/plugins/path/base_dirs.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "path_ops.h"
+#include "shell/plugins/path/path_ops.h"
 
-namespace purrbox::path {
+namespace purrbox::shell::path {
 
 Directory parse_directory(std::string_view name) {
   static constexpr std::pair<std::string_view, Directory> names[] = {
@@ -118,4 +118,4 @@ std::string read_self_executable() {
   }
 }
 
-}  // namespace purrbox::path
+}  // namespace purrbox::shell::path

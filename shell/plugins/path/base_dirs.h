@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace purrbox::path {
+namespace purrbox::shell::path {
 
 class PathError : public std::runtime_error {
  public:
@@ -52,4 +52,4 @@ struct BaseDirs {
 // The running executable's absolute path (/proc/self/exe); throws PathError when unreadable.
 std::string read_self_executable();
 
-}  // namespace purrbox::path
+}  // namespace purrbox::shell::path

@@ -1,6 +1,6 @@
-#include "path_ops.h"
+#include "shell/plugins/path/path_ops.h"
 
-namespace purrbox::path {
+namespace purrbox::shell::path {
 
 bool is_absolute(std::string_view p) { return !p.empty() && p.front() == '/'; }
 
@@ -105,4 +105,4 @@ std::string extname(std::string_view p) {
   return name.substr(dot);
 }
 
-}  // namespace purrbox::path
+}  // namespace purrbox::shell::path

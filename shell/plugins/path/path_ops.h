@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace purrbox::path {
+namespace purrbox::shell::path {
 
 bool is_absolute(std::string_view p);
 
@@ -34,4 +34,4 @@ std::string basename(std::string_view p, std::optional<std::string_view> ext = s
 // names that only start with dots (".bashrc").
 std::string extname(std::string_view p);
 
-}  // namespace purrbox::path
+}  // namespace purrbox::shell::path

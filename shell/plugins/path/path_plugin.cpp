@@ -1,13 +1,13 @@
-#include "path_plugin.h"
+#include "shell/plugins/path/path_plugin.h"
 
 #include <unistd.h>
 
 #include "shell/core/context.h"
-#include "path_ops.h"
+#include "shell/plugins/path/path_ops.h"
 
 namespace purrbox::shell {
 
-using namespace purrbox::path;
+using namespace purrbox::shell::path;
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "base_dirs.h"
+#include "shell/plugins/path/base_dirs.h"
 #include "shell/core/plugin.h"
 
 namespace purrbox::shell {

@@ -1,4 +1,4 @@
-#include "process_plugin.h"
+#include "shell/plugins/process/process_plugin.h"
 
 namespace purrbox::shell {
 

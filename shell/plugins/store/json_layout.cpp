@@ -1,10 +1,10 @@
-#include "json_layout.h"
+#include "shell/plugins/store/json_layout.h"
 
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
 
-namespace purrbox::store {
+namespace purrbox::shell::store {
 
 namespace {
 
@@ -145,4 +145,4 @@ std::string write_layout(const nlohmann::json& value) {
   return out;
 }
 
-}  // namespace purrbox::store
+}  // namespace purrbox::shell::store

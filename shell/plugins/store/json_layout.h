@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-namespace purrbox::store {
+namespace purrbox::shell::store {
 
 std::string write_layout(const nlohmann::json& value);
 
@@ -15,4 +15,4 @@ std::string write_layout(const nlohmann::json& value);
 // below 1e21, an exponent only for very large or very small magnitudes ("1e+21", "1.5e-7").
 std::string format_number(double v);
 
-}  // namespace purrbox::store
+}  // namespace purrbox::shell::store

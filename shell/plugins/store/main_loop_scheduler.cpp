@@ -1,6 +1,6 @@
-#include "main_loop_scheduler.h"
+#include "shell/plugins/store/main_loop_scheduler.h"
 
-namespace purrbox::store {
+namespace purrbox::shell::store {
 
 MainLoopScheduler::MainLoopScheduler(Post post)
     : post_(std::move(post)), thread_([this] { clock_thread(); }) {}
@@ -69,4 +69,4 @@ void MainLoopScheduler::clock_thread() {
   }
 }
 
-}  // namespace purrbox::store
+}  // namespace purrbox::shell::store

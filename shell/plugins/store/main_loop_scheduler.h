@@ -9,9 +9,9 @@
 #include <mutex>
 #include <thread>
 
-#include "store.h"
+#include "shell/plugins/store/store.h"
 
-namespace purrbox::store {
+namespace purrbox::shell::store {
 
 class MainLoopScheduler : public Scheduler {
  public:
@@ -45,4 +45,4 @@ class MainLoopScheduler : public Scheduler {
   std::thread thread_;
 };
 
-}  // namespace purrbox::store
+}  // namespace purrbox::shell::store

@@ -1,4 +1,4 @@
-#include "store.h"
+#include "shell/plugins/store/store.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,15 +10,15 @@
 #include <cstring>
 #include <set>
 
-#include "atomic_file.h"
-#include "base_dirs.h"
-#include "json_layout.h"
-#include "path_ops.h"
+#include "shell/plugins/path/atomic_file.h"
+#include "shell/plugins/path/base_dirs.h"
+#include "shell/plugins/store/json_layout.h"
+#include "shell/plugins/path/path_ops.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-namespace purrbox::store {
+namespace purrbox::shell::store {
 
 namespace {
 
@@ -162,17 +162,17 @@ fs::path resolve_store_path(const fs::path& base, std::string_view path, const L
   if (path.find('\0') != std::string_view::npos) {
     throw StoreError("store path contains a NUL character");
   }
-  if (purrbox::path::has_dot_dot_part(path)) throw StoreError("store path " + shown + " must not contain \"..\"");
-  const std::string folder = purrbox::path::normalize(base.string());
+  if (purrbox::shell::path::has_dot_dot_part(path)) throw StoreError("store path " + shown + " must not contain \"..\"");
+  const std::string folder = purrbox::shell::path::normalize(base.string());
   std::string relative;
-  if (purrbox::path::is_absolute(path)) {
-    const std::string p = purrbox::path::normalize(path);
+  if (purrbox::shell::path::is_absolute(path)) {
+    const std::string p = purrbox::shell::path::normalize(path);
     if (!p.starts_with(folder + "/")) {
       throw StoreError("store path " + shown + " is outside the app config folder " + folder);
     }
     relative = p.substr(folder.size() + 1);
   } else {
-    relative = purrbox::path::normalize(path);
+    relative = purrbox::shell::path::normalize(path);
     if (relative == ".") throw StoreError("store path " + shown + " names no file");
   }
   for (std::size_t start = 0; start < relative.size();) {
@@ -206,19 +206,19 @@ std::shared_ptr<Store> Store::open(fs::path base, fs::path file, Scheduler& sche
                                    StoreOptions options, bool followLink) {
   std::shared_ptr<Store> s(new Store(std::move(base), std::move(file), scheduler, std::move(options), followLink));
   // One shell writes a store file (one runs per user), so leftovers are from a killed save.
-  purrbox::path::remove_stale_temporaries(s->file_);
+  purrbox::shell::path::remove_stale_temporaries(s->file_);
   fs::path target = s->file_;
   if (followLink) {
     try {
       target = s->written_file();
-      if (target != s->file_) purrbox::path::remove_stale_temporaries(target);
+      if (target != s->file_) purrbox::shell::path::remove_stale_temporaries(target);
     } catch (const StoreError&) {
       // Said already; every save tells the page again.
     }
   }
   // A save of a linked file killed while writing it through: the file may hold a mix, its
   // journal the whole new record, which goes into the file now (or, failing that, is what opens).
-  if (auto unfinished = purrbox::path::finish_interrupted_rewrite(target)) {
+  if (auto unfinished = purrbox::shell::path::finish_interrupted_rewrite(target)) {
     if (unfinished->error.empty()) {
       log_line("the last save of " + target.string() + " was cut short; it is finished now");
     } else if (auto v = parse_store(unfinished->content)) {
@@ -381,14 +381,14 @@ void Store::save_locked() {
     if (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) fail_reported("cannot save " + target.string() + ": the file is read-only");
   }
   try {
-    purrbox::path::rewrite_file(target, write_layout(values_));
-  } catch (const purrbox::path::PathError& e) {
+    purrbox::shell::path::rewrite_file(target, write_layout(values_));
+  } catch (const purrbox::shell::path::PathError& e) {
     fail_reported(e.what());
   }
 }
 
 StoreCollection::StoreCollection(fs::path base, Scheduler& scheduler, LinkedNames linked)
-    : base_(purrbox::path::normalize(base.string())), scheduler_(scheduler), linked_(std::move(linked)) {}
+    : base_(purrbox::shell::path::normalize(base.string())), scheduler_(scheduler), linked_(std::move(linked)) {}
 
 std::shared_ptr<Store> StoreCollection::load(std::string_view path, const StoreOptions& options) {
   fs::path file = resolve_store_path(base_, path, linked_);
@@ -422,4 +422,4 @@ void StoreCollection::save_all() noexcept {
   }
 }
 
-}  // namespace purrbox::store
+}  // namespace purrbox::shell::store

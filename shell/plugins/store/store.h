@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-namespace purrbox::store {
+namespace purrbox::shell::store {
 
 class StoreError : public std::runtime_error {
  public:
@@ -137,4 +137,4 @@ class StoreCollection {
   std::map<std::filesystem::path, std::shared_ptr<Store>> stores_;
 };
 
-}  // namespace purrbox::store
+}  // namespace purrbox::shell::store

@@ -1,8 +1,8 @@
-#include "store_plugin.h"
+#include "shell/plugins/store/store_plugin.h"
 
-#include "base_dirs.h"
+#include "shell/plugins/path/base_dirs.h"
 #include "shell/core/context.h"
-#include "main_loop_scheduler.h"
+#include "shell/plugins/store/main_loop_scheduler.h"
 
 namespace purrbox::shell {
 

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "shell/core/plugin.h"
-#include "store.h"
+#include "shell/plugins/store/store.h"
 
 namespace purrbox::shell {
 

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <vector>
 
-namespace purrbox::shell::tray_files {
+namespace purrbox::shell::tray {
 
 namespace {
 
@@ -134,4 +134,4 @@ Result<std::string> create_icon_file(const std::string& dir, const std::string& 
   return R::failure("cannot create an icon file in " + dir + ": every name tried is taken");
 }
 
-}  // namespace purrbox::shell::tray_files
+}  // namespace purrbox::shell::tray

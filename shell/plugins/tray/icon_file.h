@@ -13,7 +13,7 @@
 
 #include "shell/core/types.h"
 
-namespace purrbox::shell::tray_files {
+namespace purrbox::shell::tray {
 
 // Every icon file this shell writes starts so, and nothing else in a folder is ever touched.
 inline constexpr std::string_view kIconFilePrefix = "purrbox-tray-icon-";
@@ -42,4 +42,4 @@ void sweep_stale_icons(const std::string& dir);
 Result<std::string> create_icon_file(const std::string& dir, const std::string& prefix, std::uint64_t& serial,
                                      std::string_view png);
 
-}  // namespace purrbox::shell::tray_files
+}  // namespace purrbox::shell::tray

@@ -53,7 +53,7 @@ std::optional<std::string> temp_dir(const std::optional<std::string>& path) {
   if (path && (path->empty() || (*path)[0] != '/'))
     throw CommandError("invalid args `path`: the icon folder must be an absolute path");
   if (path) {
-    if (Status s = tray_files::check_icon_folder(*path); !s) throw CommandError("invalid args `path`: " + s.error());
+    if (Status s = tray::check_icon_folder(*path); !s) throw CommandError("invalid args `path`: " + s.error());
   }
   return path;
 }

@@ -10,7 +10,7 @@ import { createAppQueryClient } from '@/core/queryClient';
 import { NoticeCenter } from '@/core/toast';
 import { createStandinPage, createStandinShell, type StandinShell } from '@/shell/standin';
 import type { ShellGlobal } from '@/shell/core';
-import type { PetSettings } from '@/core/desktop/settings';
+import type { PetSettings } from '@/core/desktop/petSettingsRecord';
 import { startFakeBackend, type FakeBackend, type LogEntry } from '@/test-server/server';
 import { useCatalogue, type Catalogue } from '../useCatalogue';
 

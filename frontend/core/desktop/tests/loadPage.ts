@@ -10,16 +10,8 @@ export async function loadPetPage(shell?: ShellGlobal) {
   if (shell) win.__PURRBOX_SHELL__ = shell;
   else delete win.__PURRBOX_SHELL__;
   try {
-    const [settings, petWindow, menus, trayIcon, lock, pictures, hook] = await Promise.all([
-      import('../settings'),
-      import('../petWindow'),
-      import('../menus'),
-      import('../trayIcon'),
-      import('../settingsLock'),
-      import('../catPictures'),
-      import('../usePetSettings'),
-    ]);
-    return { ...settings, ...petWindow, ...menus, ...trayIcon, ...lock, ...pictures, ...hook };
+    // The folder's own index: every module of it, loaded afresh together.
+    return await import('../index');
   } finally {
     delete win.__PURRBOX_SHELL__;
   }

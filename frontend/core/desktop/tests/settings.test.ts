@@ -5,7 +5,7 @@ import {
   defaultPetSettings,
   normalizePetSettings,
   petWindowSide,
-} from '../settings';
+} from '../petSettingsRecord';
 import { defaultCatGifUrl } from '../defaults';
 import { loadPetPage } from './loadPage';
 

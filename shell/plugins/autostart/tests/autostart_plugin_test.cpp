@@ -6,7 +6,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "autostart_plugin.h"
+#include "shell/plugins/autostart/autostart_plugin.h"
 #include "shell/tests/fixture/test_app.h"
 #include "shell/core/shell.h"
 #include "shell/headless/headless_backend.h"
@@ -40,7 +40,7 @@ TEST(AutostartPlugin, EnableQueryDisableQueryThroughTheBridge) {
   ASSERT_TRUE(fs::exists(entry));
   std::ifstream in(entry);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(text.find("\nExec=" + purrbox::autostart::quote_exec_argument(fs::read_symlink("/proc/self/exe").string()) + "\n"),
+  EXPECT_NE(text.find("\nExec=" + purrbox::shell::autostart::quote_exec_argument(fs::read_symlink("/proc/self/exe").string()) + "\n"),
             std::string::npos)
       << text;
   EXPECT_EQ(call("disable"), "ok:null");

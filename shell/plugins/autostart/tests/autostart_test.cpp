@@ -6,11 +6,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "autostart.h"
+#include "shell/plugins/autostart/autostart.h"
 
 namespace fs = std::filesystem;
-using purrbox::autostart::Autostart;
-using purrbox::autostart::AutostartError;
+using purrbox::shell::autostart::Autostart;
+using purrbox::shell::autostart::AutostartError;
 
 namespace {
 
@@ -84,7 +84,7 @@ TEST_F(AutostartTest, EnableQueryDisableQueryWithAwkwardPaths) {
     const std::string text = read_text(a.entry_path());
     const auto from = text.find("\nExec=") + 6;
     const std::string exec_value = text.substr(from, text.find('\n', from) - from);
-    EXPECT_EQ(purrbox::autostart::parse_exec(exec_value), std::vector<std::string>{exe});
+    EXPECT_EQ(purrbox::shell::autostart::parse_exec(exec_value), std::vector<std::string>{exe});
     EXPECT_EQ(exec_as_glib_reads_it(a.entry_path()), std::vector<std::string>{exe});
     a.disable();
     EXPECT_FALSE(a.is_enabled());
@@ -141,9 +141,9 @@ TEST_F(AutostartTest, EntryIsACompleteDesktopFile) {
 
 TEST(ExecParsing, MalformedValuesAreErrors) {
   for (const char* bad : {"\"open", "\"a\\q\"", "\"%f\""}) {
-    EXPECT_THROW(purrbox::autostart::parse_exec(bad), AutostartError) << bad;
+    EXPECT_THROW(purrbox::shell::autostart::parse_exec(bad), AutostartError) << bad;
   }
-  EXPECT_EQ(purrbox::autostart::parse_exec("/bin/x  --a %%b"),
+  EXPECT_EQ(purrbox::shell::autostart::parse_exec("/bin/x  --a %%b"),
             (std::vector<std::string>{"/bin/x", "--a", "%b"}));
 }
 

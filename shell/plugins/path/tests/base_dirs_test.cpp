@@ -6,9 +6,9 @@
 #include <map>
 #include <string>
 
-#include "base_dirs.h"
+#include "shell/plugins/path/base_dirs.h"
 
-namespace pp = purrbox::path;
+namespace pp = purrbox::shell::path;
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "path_ops.h"
+#include "shell/plugins/path/path_ops.h"
 
-namespace pp = purrbox::path;
+namespace pp = purrbox::shell::path;
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/tests/fixture/test_app.h"
-#include "path_plugin.h"
+#include "shell/plugins/path/path_plugin.h"
 #include "shell/core/shell.h"
 #include "shell/headless/headless_backend.h"
 
@@ -11,7 +11,7 @@ namespace {
 
 // The wire shapes; the operations themselves are covered in path_ops_test.
 TEST(PathPlugin, CommandsThroughTheBridge) {
-  purrbox::path::BaseDirs dirs;
+  purrbox::shell::path::BaseDirs dirs;
   dirs.home = "/home/u";
   dirs.config = "/home/u/.config";
   dirs.data = "/home/u/.local/share";

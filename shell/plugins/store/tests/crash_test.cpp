@@ -8,14 +8,14 @@
 #include <random>
 #include <thread>
 
-#include "fake_scheduler.h"
-#include "store.h"
-#include "temp_dir.h"
+#include "shell/plugins/store/tests/fake_scheduler.h"
+#include "shell/plugins/store/store.h"
+#include "shell/plugins/store/tests/temp_dir.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using purrbox::store::testing::read_text;
-using purrbox::store::testing::TempDir;
+using purrbox::shell::store::testing::read_text;
+using purrbox::shell::store::testing::TempDir;
 
 namespace {
 
@@ -70,9 +70,9 @@ TEST(StoreCrash, KilledWriterLeavesLastOrNextValue) {
     TempDir tmp, elsewhere;
     const fs::path file = tmp.path() / "crash.json";
     const fs::path other = elsewhere.path() / "crash.json";
-    purrbox::store::testing::FakeScheduler timers;
+    purrbox::shell::store::testing::FakeScheduler timers;
     if (linked) {
-      purrbox::store::StoreCollection stores(tmp.path(), timers);
+      purrbox::shell::store::StoreCollection stores(tmp.path(), timers);
       auto store = stores.load("crash.json");
       store->set("n", 0);
       store->set("pad", std::string(16384, 'a'));
@@ -100,7 +100,7 @@ TEST(StoreCrash, KilledWriterLeavesLastOrNextValue) {
       }
       // What the next start reads: the store opens (finishing a write-through the kill cut short).
       {
-        purrbox::store::StoreCollection stores(tmp.path(), timers);
+        purrbox::shell::store::StoreCollection stores(tmp.path(), timers);
         stores.load("crash.json");
       }
       const std::string text = read_text(file);

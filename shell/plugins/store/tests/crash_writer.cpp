@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "store.h"
+#include "shell/plugins/store/store.h"
 
 namespace {
-class NoTimers : public purrbox::store::Scheduler {
+class NoTimers : public purrbox::shell::store::Scheduler {
  public:
   TimerId call_after(std::chrono::milliseconds, std::function<void()>) override { return 1; }
   void cancel(TimerId) override {}
@@ -22,8 +22,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   NoTimers timers;
-  purrbox::store::StoreCollection stores(argv[1], timers);
-  auto store = stores.load("crash.json", purrbox::store::StoreOptions::from_json({{"autoSave", false}}));
+  purrbox::shell::store::StoreCollection stores(argv[1], timers);
+  auto store = stores.load("crash.json", purrbox::shell::store::StoreOptions::from_json({{"autoSave", false}}));
   const auto [stored, exists] = store->get("n");
   const long long first = exists ? stored.get<long long>() + 1 : 1;
   const long long count = std::atoll(argv[2]);

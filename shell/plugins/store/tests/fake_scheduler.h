@@ -4,9 +4,9 @@
 #include <map>
 #include <utility>
 
-#include "store.h"
+#include "shell/plugins/store/store.h"
 
-namespace purrbox::store::testing {
+namespace purrbox::shell::store::testing {
 
 class FakeScheduler : public Scheduler {
  public:
@@ -47,4 +47,4 @@ class FakeScheduler : public Scheduler {
   std::map<TimerId, Timer> timers_;
 };
 
-}  // namespace purrbox::store::testing
+}  // namespace purrbox::shell::store::testing

@@ -2,7 +2,7 @@
 // the timed save on the main loop, the save at exit, and the autostart entry of this executable.
 #include <gtest/gtest.h>
 
-#include "autostart.h"
+#include "shell/plugins/autostart/autostart.h"
 #include "src/tests/e2e_support.h"
 
 namespace purrbox::e2e {
@@ -116,7 +116,7 @@ TEST_F(PluginsE2E, LaunchAtLoginEntryStartsThisProgram) {
   std::ifstream in(app_->dir() + "/config/autostart/PurrBox.desktop");
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::string exe = std::filesystem::canonical(PURRBOX_EXE).string();
-  EXPECT_NE(text.find("\nExec=" + purrbox::autostart::quote_exec_argument(exe) + "\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nExec=" + purrbox::shell::autostart::quote_exec_argument(exe) + "\n"), std::string::npos) << text;
   EXPECT_EQ(run("preference", R"JS(
     await shell.invoke('plugin:autostart|disable');
     return [await shell.invoke('plugin:autostart|is_enabled'),

@@ -3,20 +3,20 @@
 #include <thread>
 
 #include "shell/tests/fixture/test_app.h"
-#include "fake_scheduler.h"
-#include "main_loop_scheduler.h"
-#include "process_plugin.h"
+#include "shell/plugins/store/tests/fake_scheduler.h"
+#include "shell/plugins/store/main_loop_scheduler.h"
+#include "shell/plugins/process/process_plugin.h"
 #include "shell/core/shell.h"
 #include "shell/headless/headless_backend.h"
-#include "store_plugin.h"
-#include "temp_dir.h"
+#include "shell/plugins/store/store_plugin.h"
+#include "shell/plugins/store/tests/temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using purrbox::shell::Json;
-using purrbox::store::testing::FakeScheduler;
-using purrbox::store::testing::read_text;
-using purrbox::store::testing::TempDir;
+using purrbox::shell::store::testing::FakeScheduler;
+using purrbox::shell::store::testing::read_text;
+using purrbox::shell::store::testing::TempDir;
 
 namespace {
 
@@ -30,7 +30,7 @@ class StorePluginTest : public ::testing::Test {
     auto backend = std::make_unique<purrbox::shell::HeadlessBackend>();
     backend_ = backend.get();
     shell_ = purrbox::shell::ShellBuilder()
-                 .plugin(std::make_unique<purrbox::shell::StorePlugin>(purrbox::store::LinkedNames{"pet-settings.json"}, std::move(clock), base_))
+                 .plugin(std::make_unique<purrbox::shell::StorePlugin>(purrbox::shell::store::LinkedNames{"pet-settings.json"}, std::move(clock), base_))
                  .plugin(std::make_unique<purrbox::shell::ProcessPlugin>())
                  .build(purrbox::shell::testing::test_app_context(), std::move(backend));
     shell_->run();
@@ -108,7 +108,7 @@ TEST_F(StorePluginTest, ClearErrors) {
   EXPECT_TRUE(call("preference", "get", {{"rid", rid}, {"key", "k"}}).starts_with("err:store"));
   // A damaged file reloads with an error and keeps the values.
   ok("main", "set", {{"rid", rid}, {"key", "k"}, {"value", 1}});
-  purrbox::store::testing::write_text(base_ / "a.json", "{");
+  purrbox::shell::store::testing::write_text(base_ / "a.json", "{");
   EXPECT_TRUE(call("main", "reload", {{"rid", rid}}).starts_with("err:store file"));
   EXPECT_EQ(ok("main", "get", {{"rid", rid}, {"key", "k"}}), Json::parse("[1,true]"));
 }
@@ -139,7 +139,7 @@ TEST_F(StorePluginTest, RestartSavesFirst) {
 TEST(MainLoopScheduler, TimersRunThroughPostUnlessCancelled) {
   std::mutex m;
   std::vector<std::function<void()>> posted;
-  purrbox::store::MainLoopScheduler timers([&](std::function<void()> fn) {
+  purrbox::shell::store::MainLoopScheduler timers([&](std::function<void()> fn) {
     std::lock_guard lock(m);
     posted.push_back(std::move(fn));
   });

@@ -6,21 +6,21 @@
 #include <filesystem>
 #include <fstream>
 
-#include "fake_scheduler.h"
-#include "json_layout.h"
-#include "store.h"
-#include "temp_dir.h"
+#include "shell/plugins/store/tests/fake_scheduler.h"
+#include "shell/plugins/store/json_layout.h"
+#include "shell/plugins/store/store.h"
+#include "shell/plugins/store/tests/temp_dir.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 using namespace std::chrono_literals;
-using purrbox::store::StoreCollection;
-using purrbox::store::StoreError;
-using purrbox::store::StoreOptions;
-using purrbox::store::testing::FakeScheduler;
-using purrbox::store::testing::read_text;
-using purrbox::store::testing::TempDir;
-using purrbox::store::testing::write_text;
+using purrbox::shell::store::StoreCollection;
+using purrbox::shell::store::StoreError;
+using purrbox::shell::store::StoreOptions;
+using purrbox::shell::store::testing::FakeScheduler;
+using purrbox::shell::store::testing::read_text;
+using purrbox::shell::store::testing::TempDir;
+using purrbox::shell::store::testing::write_text;
 
 namespace {
 
@@ -75,7 +75,7 @@ TEST(StoreLayout, NumbersReadBackExactly) {
   const double samples[] = {0.1, 1.0 / 3, 123.456, 5e-324, 1.7976931348623157e308, 1e20, 1e21,
                             -1e-7, 4.35, 9007199254740992.0, 2.5e-6, 1e-6, 1e6, -7.0};
   for (const double d : samples) {
-    const std::string text = purrbox::store::format_number(d);
+    const std::string text = purrbox::shell::store::format_number(d);
     EXPECT_EQ(json::parse(text).get<double>(), d) << text;
     if (std::abs(d) < 1e21 && d == std::trunc(d)) {
       EXPECT_EQ(text.find_first_of(".e"), std::string::npos) << text;
@@ -429,8 +429,8 @@ TEST_F(StoreTest, ASaveKeepsTheFileAsTheUserMadeIt) {
 TEST_F(StoreTest, ASaveKilledWhileWritingThroughIsFinishedByTheNextOpen) {
   const fs::path file = base / "pet-settings.json";
   const fs::path other = tmp.path() / "dotfiles" / "purrbox.json";
-  const std::string old_text = purrbox::store::write_layout(json{{"settings", {{"language", "en"}, {"scale", 100}}}});
-  const std::string new_text = purrbox::store::write_layout(json{{"settings", {{"scale", 125}}}});
+  const std::string old_text = purrbox::shell::store::write_layout(json{{"settings", {{"language", "en"}, {"scale", 100}}}});
+  const std::string new_text = purrbox::shell::store::write_layout(json{{"settings", {{"scale", 125}}}});
   write_text(file, old_text);
   fs::create_directories(other.parent_path());
   fs::create_hard_link(file, other);
@@ -488,7 +488,7 @@ TEST_F(StoreTest, SettingsThatCannotBeReadOrWrittenAreRefusedAndKept) {
 
 TEST_F(StoreTest, TooDeepValueIsRefusedAndNothingChanges) {
   json deep = 1;
-  for (int i = 0; i < purrbox::store::kMaxDepth + 1; ++i) deep = json::array({std::move(deep)});
+  for (int i = 0; i < purrbox::shell::store::kMaxDepth + 1; ++i) deep = json::array({std::move(deep)});
   auto store = stores.load("s.json");
   EXPECT_THROW(store->set("k", deep), StoreError);
   EXPECT_FALSE(store->has("k"));

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-namespace purrbox::store::testing {
+namespace purrbox::shell::store::testing {
 
 // A fresh folder under /tmp, removed with everything in it at the end of the test.
 class TempDir {
@@ -38,4 +38,4 @@ inline void write_text(const std::filesystem::path& p, const std::string& text) 
   std::ofstream(p, std::ios::binary) << text;
 }
 
-}  // namespace purrbox::store::testing
+}  // namespace purrbox::shell::store::testing

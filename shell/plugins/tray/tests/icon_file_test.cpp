@@ -13,7 +13,7 @@
 
 #include "shell/plugins/tray/icon_file.h"
 
-namespace purrbox::shell::tray_files {
+namespace purrbox::shell::tray {
 namespace {
 
 namespace fs = std::filesystem;
@@ -178,4 +178,4 @@ TEST_F(IconFileTest, TheSweepTakesOnlyIconFilesOfShellsThatAreGone) {
 }
 
 }  // namespace
-}  // namespace purrbox::shell::tray_files
+}  // namespace purrbox::shell::tray

@@ -20,8 +20,8 @@
 namespace purrbox::e2e {
 namespace {
 
-using tray_session::PrivateBus;
-using tray_session::Watcher;
+using shell::tray::testing::PrivateBus;
+using shell::tray::testing::Watcher;
 
 // The pet's tray menu, built in the page as the pet pages build it (one channel per item), with
 // every chosen id logged in window.__log. Its tray is "test-tray", apart from the pages' own.

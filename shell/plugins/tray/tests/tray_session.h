@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace purrbox::tray_session {
+namespace purrbox::shell::tray::testing {
 
 using nlohmann::json;
 
@@ -118,4 +118,4 @@ class Watcher {
   bool ready_ = false;
 };
 
-}  // namespace purrbox::tray_session
+}  // namespace purrbox::shell::tray::testing
