@@ -78,6 +78,10 @@ bool rectangles_at(const std::vector<std::vector<Run>>& rows, int w, int step, s
   for (int y0 = 0; y0 < h; y0 += step) {
     const int y1 = std::min(h, y0 + step);
     if (step == 1) {
+      if (y0 > 0 && rows[static_cast<size_t>(y0)] == prev) {
+        prevH += 1;
+        continue;
+      }
       band = rows[static_cast<size_t>(y0)];
     } else {
       band.clear();
@@ -125,6 +129,7 @@ WindowShape::WindowShape(GtkWindow* window, std::string label) : window_(window)
                          {"errors", st.errors},
                          {"backdrops", st.backdrops},
                          {"busyUs", st.busyUs},
+                         {"syncUs", st.syncUs},
                          {"rectangles", st.rectangles}}}});
       }
       answer({{"ok", false}, {"error", "no shaped window " + want}});
@@ -298,8 +303,9 @@ void WindowShape::read_pixels() {
   const int stride = cairo_image_surface_get_stride(buffer_), w = cairo_image_surface_get_width(buffer_);
   const int h = cairo_image_surface_get_height(buffer_);
   auto row = [&](int y) { return reinterpret_cast<std::uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride); };
+  // The frame's most and least opaque pixels (known at once for a cat: a clear corner, an opaque body).
   std::uint32_t most = 0, least = 255;
-  for (int y = 0; y < h; ++y) {
+  for (int y = 0; y < h && (most < 255 || least > 0); ++y) {
     const std::uint32_t* px = row(y);
     for (int x = 0; x < w; ++x) {
       const std::uint32_t a = px[x] >> 24;
@@ -334,8 +340,9 @@ void WindowShape::read_pixels() {
       const std::uint32_t p = px[x], a = p >> 24;
       if (a >= keep) {
         const std::uint8_t* t = own + a * 256;
-        last = px[x] = 0xff000000u | static_cast<std::uint32_t>(t[(p >> 16) & 0xff]) << 16 |
-                       static_cast<std::uint32_t>(t[(p >> 8) & 0xff]) << 8 | t[p & 0xff];
+        last = px[x] = a == 255 ? p
+                                : 0xff000000u | static_cast<std::uint32_t>(t[(p >> 16) & 0xff]) << 16 |
+                                      static_cast<std::uint32_t>(t[(p >> 8) & 0xff]) << 8 | t[p & 0xff];
         if (begin < 0) {
           if (runs.empty()) std::fill(px, px + x, last);
           begin = x;
@@ -393,7 +400,7 @@ void WindowShape::update_below(bool wasBackdrop, int w, int h) {
   const bool same = belowW_ == w && belowH_ == h && belowX_ == wx && belowY_ == wy;
   const gint64 now = g_get_monotonic_time();
   if (wasBackdrop && same) return;
-  if (!wasBackdrop && (below_.empty() || !same || now - belowAt_ >= kBelowGapUs)) {
+  if (!wasBackdrop && (below_.empty() || now - belowAt_ >= kBelowGapUs)) {
     read_below(wx, wy, w, h);
     return;
   }
@@ -588,7 +595,9 @@ void WindowShape::send(const std::vector<Rect>* rects) {
   } else {
     XShapeCombineMask(GDK_WINDOW_XDISPLAY(g), GDK_WINDOW_XID(g), ShapeBounding, 0, 0, None, ShapeSet);
   }
+  const gint64 sync = g_get_monotonic_time();
   XSync(GDK_WINDOW_XDISPLAY(g), False);
+  stats_.syncUs += static_cast<std::uint64_t>(g_get_monotonic_time() - sync);
   if (const int code = gdk_x11_display_error_trap_pop(gd); code != 0) {
     if (stats_.errors++ == 0) g_warning("the window's shape met X error %d", code);
   }

@@ -33,6 +33,7 @@ class WindowShape {
     std::uint64_t errors = 0;     // X errors the shape requests met (caught)
     std::uint64_t backdrops = 0;  // reads of what lies below, for a page that covers the whole window
     std::uint64_t busyUs = 0;     // time spent on it, the engine's own drawing aside
+    std::uint64_t syncUs = 0;     // of that, waiting for the X server to answer a shape request
     std::size_t rectangles = 0;   // of the current shape
   };
   const Stats& stats() const { return stats_; }

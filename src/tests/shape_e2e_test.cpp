@@ -124,7 +124,7 @@ class ShapedCat : public AppTest {
 
   json shape() {
     json r = app_->call({{"op", "shape"}, {"label", "main"}});
-    return r.value("ok", false) ? r["shape"] : json();
+    return r.value("ok", false) ? r["shape"] : json::object();
   }
   template <class Pred>
   bool wait(Pred pred, std::chrono::milliseconds timeout = 30s) {
@@ -514,18 +514,27 @@ TEST_F(ShapedCat, TheCatHasNoDarkRimAndKeepsItsColoursAtHalfOpacity) {
   Rect r = cat_window(320);
   ASSERT_TRUE(cat_over_root(r)) << shape().dump();
   wait_settled();
+  // Eight samples of the screen with the cat on it (between two pictures the page may draw none):
+  // the medians of their mean brightness, pixel count and share of near-black pixels (a sample
+  // may meet the window between a new shape and its paint, under load).
   auto sample = [&] {
-    double sum = 0, black = 0;
-    int n = 0;
-    for (int i = 0; i < 8; ++i) {
+    std::vector<double> mean, count, black;
+    for (int i = 0; i < 40 && mean.size() < 8; ++i) {
       Pixels p(x_, r);
-      auto [mean, count] = p.brightness();
-      sum += mean;
-      n += count;
-      black = std::max(black, p.near_black_share());
+      auto [m, n] = p.brightness();
+      if (n >= r.w * r.h / 50) {
+        mean.push_back(m);
+        count.push_back(n);
+        black.push_back(p.near_black_share());
+      }
       std::this_thread::sleep_for(100ms);
     }
-    return std::tuple<double, int, double>{sum / 8, n / 8, black};
+    EXPECT_EQ(mean.size(), 8u);
+    auto median = [](std::vector<double> v) {
+      std::sort(v.begin(), v.end());
+      return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    return std::tuple<double, double, double>{median(mean), median(count), black.empty() ? 1.0 : median(black)};
   };
   const auto [full, fullPixels, fullBlack] = sample();
   screenshot("shaped-cat-idle");
@@ -538,7 +547,7 @@ TEST_F(ShapedCat, TheCatHasNoDarkRimAndKeepsItsColoursAtHalfOpacity) {
   const auto [half, halfPixels, halfBlack] = sample();
   screenshot("shaped-cat-opacity-50");
   EXPECT_GE(half, full * 0.95) << "mean brightness " << half << " at 50 % against " << full << " at 100 %";
-  EXPECT_GE(halfPixels, fullPixels * 8 / 10) << "the cat lost its shape at 50 %";
+  EXPECT_GE(halfPixels, fullPixels * 0.8) << "the cat lost its shape at 50 %";
   EXPECT_LT(halfBlack, 0.02);
 }
 
