@@ -74,7 +74,7 @@ export function oversizedPng(width: number, height: number): Buffer {
  * A PNG of thin slanted lines: 1-pixel strokes every `gap` pixels, drawn opaque orange on a clear
  * ground, each row shifted by one pixel. Small to fetch, and as many runs as it has pixels over `gap`.
  */
-export function slantedLinesPng(width: number, height: number, gap = 3): Buffer {
+export function slantedLinesPng(width: number, height: number, gap = 4): Buffer {
   if (!Number.isInteger(width) || !Number.isInteger(height) || width < 1 || height < 1 || width > 4096 || height > 4096) {
     throw new Error(`a picture of ${width} × ${height} pixels cannot be made`);
   }
