@@ -72,7 +72,8 @@ export function oversizedPng(width: number, height: number): Buffer {
 
 /**
  * A PNG of thin slanted lines: 1-pixel strokes every `gap` pixels, drawn opaque orange on a clear
- * ground, each row shifted by one pixel. Small to fetch, and as many runs as it has pixels over `gap`.
+ * ground, each row shifted by one pixel, with a clear margin of a fifth of the picture all round.
+ * Small to fetch, and in each row as many runs as a `gap`-th of its pixels.
  */
 export function slantedLinesPng(width: number, height: number, gap = 4): Buffer {
   if (!Number.isInteger(width) || !Number.isInteger(height) || width < 1 || height < 1 || width > 4096 || height > 4096) {
@@ -85,8 +86,10 @@ export function slantedLinesPng(width: number, height: number, gap = 4): Buffer 
   header[9] = 6; // 8-bit RGBA
   const stride = 1 + width * 4;
   const rows = Buffer.alloc(stride * height);
-  for (let y = 0; y < height; y += 1) {
-    for (let x = 0; x < width; x += 1) {
+  const mx = Math.floor(width / 5);
+  const my = Math.floor(height / 5);
+  for (let y = my; y < height - my; y += 1) {
+    for (let x = mx; x < width - mx; x += 1) {
       if ((x + y) % gap !== 0) continue;
       rows.set([0xf0, 0x90, 0x30, 0xff], y * stride + 1 + x * 4);
     }

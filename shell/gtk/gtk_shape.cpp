@@ -22,7 +22,7 @@ namespace {
 // shape of more rectangles is sent at a lower resolution.
 constexpr std::size_t kMaxRectangles = 4096;
 // A shape of more rectangles than this is complex: at most one such a kComplexGapUs. The cat's
-// own shape is some hundreds to a few thousand (the largest scale) and follows every frame.
+// own shape (some 280 rectangles at 100 %, 420 at 150 %) stays far below and follows every frame.
 constexpr std::size_t kSimpleRectangles = 2048;
 constexpr gint64 kComplexGapUs = 250'000;
 // All shapes together: rectangles a second the X server is given at most, and at once.
@@ -56,10 +56,6 @@ const std::uint8_t* unpremultiply_table() {
   }();
   return table.data();
 }
-
-}  // namespace
-
-namespace {
 
 // The rectangles of drawn runs at a resolution of `step` pixels: each band of `step` rows takes
 // the union of its rows' runs widened to whole steps, and equal bands next to each other make one

@@ -433,7 +433,8 @@ TEST_F(ShapedCat, NoPageAndNoPictureEndsTheProgramThroughItsShape) {
       const img = document.querySelector('img.pet-cat');
       return !!img && img.complete && img.naturalWidth === 320 && img.src.endsWith('/static/lines.png');)JS", 30s))
         << run("main", "return document.body.innerHTML.slice(0, 400)");
-    ASSERT_TRUE(wait([&] { return shape().value("coarse", 0) > 0 || !app_->alive(); }, 30s)) << shape().dump();
+    ASSERT_TRUE(wait([&] { return shape().value("coarse", 0) > 0 || !app_->alive(); }, 30s))
+        << shape().dump() << run("main", "return [document.body.style.background, document.body.innerText.slice(0, 300)]").dump();
     std::this_thread::sleep_for(1s);
     answers();
     json w = app_->window("main");
