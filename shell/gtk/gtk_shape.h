@@ -54,12 +54,14 @@ class WindowShape {
   bool draw(cairo_t* cr);
   // Reads the drawn pixels of the buffer into runs and makes them the colours the X server shows.
   void read_pixels();
-  // Blends the buffer over what lies below the window (read once for the backdrop).
+  // Blends the buffer over what lies below the window (for a page that covers all of it).
   void blend_over_below();
+  // Keeps the reading of what lies below in line with where the window is and how large.
   void update_below(bool wasBackdrop, int w, int h);
   // Reads the screen under the window; the window's own pixels there are filled from beside them.
   void read_below(int wx, int wy, int w, int h);
   void fill_from_beside(const std::vector<std::uint8_t>& unseen);
+  // Where the window's top-left corner is on the screen.
   bool screen_position(int& x, int& y);
   // Offers the shape of the runs; sent now or, when the rate bound says so, later.
   void reshape();
