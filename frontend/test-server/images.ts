@@ -69,3 +69,35 @@ export function oversizedPng(width: number, height: number): Buffer {
     pngChunk('IEND', Buffer.alloc(0)),
   ]);
 }
+
+/**
+ * A PNG of thin slanted lines: 1-pixel strokes every `gap` pixels, drawn opaque orange on a clear
+ * ground, each row shifted by one pixel, with a clear margin of a fifth of the picture all round.
+ * Small to fetch, and in each row as many runs as a `gap`-th of its pixels.
+ */
+export function slantedLinesPng(width: number, height: number, gap = 4): Buffer {
+  if (!Number.isInteger(width) || !Number.isInteger(height) || width < 1 || height < 1 || width > 4096 || height > 4096) {
+    throw new Error(`a picture of ${width} × ${height} pixels cannot be made`);
+  }
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8;
+  header[9] = 6; // 8-bit RGBA
+  const stride = 1 + width * 4;
+  const rows = Buffer.alloc(stride * height);
+  const mx = Math.floor(width / 5);
+  const my = Math.floor(height / 5);
+  for (let y = my; y < height - my; y += 1) {
+    for (let x = mx; x < width - mx; x += 1) {
+      if ((x + y) % gap !== 0) continue;
+      rows.set([0xf0, 0x90, 0x30, 0xff], y * stride + 1 + x * 4);
+    }
+  }
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    pngChunk('IHDR', header),
+    pngChunk('IDAT', deflateSync(rows, { level: 9 })),
+    pngChunk('IEND', Buffer.alloc(0)),
+  ]);
+}

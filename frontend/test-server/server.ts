@@ -2,7 +2,7 @@
 import { createServer, type IncomingMessage, type Server, type ServerResponse } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { randomUUID } from 'node:crypto';
-import { avatarPng, catPicture, oversizedPng, type CatPictureFile } from './images';
+import { avatarPng, catPicture, oversizedPng, slantedLinesPng, type CatPictureFile } from './images';
 import { parseMultipart, parseUrlEncoded, type FormFields } from './multipart';
 import { matchRoute, MAX_UPLOAD_BYTES, type Answer } from './routes';
 import { newWorld, type SeedName } from './seeds';
@@ -202,15 +202,16 @@ export class FakeBackend {
   }
 
   /**
-   * Serves, at `path` under /static/ (until the next reset), a one-colour PNG of that many pixels
-   * whatever the address's ending: a picture far larger decoded than it is to fetch.
+   * Serves, at `path` under /static/ (until the next reset), a PNG of that many pixels whatever
+   * the address's ending: in one colour, a picture far larger decoded than it is to fetch; with
+   * `pattern` "lines", thin slanted lines (a shape of very many runs).
    */
-  plantPicture(spec: { path: string; width: number; height: number }): void {
-    const { path, width, height } = spec;
+  plantPicture(spec: { path: string; width: number; height: number; pattern?: 'lines' }): void {
+    const { path, width, height, pattern } = spec;
     if (typeof path !== 'string' || !path.startsWith('/static/')) throw new Error('a planted picture lives under /static/');
-    const key = `${width}x${height}`;
+    const key = `${width}x${height}${pattern === 'lines' ? ':lines' : ''}`;
     let bytes = this.oversized.get(key);
-    if (!bytes) this.oversized.set(key, (bytes = oversizedPng(width, height)));
+    if (!bytes) this.oversized.set(key, (bytes = pattern === 'lines' ? slantedLinesPng(width, height) : oversizedPng(width, height)));
     this.planted.set(path, bytes);
   }
 
@@ -565,7 +566,7 @@ export class FakeBackend {
       case 'GET /password-resets':
         return { resets: this.passwordResets() };
       case 'POST /pictures':
-        this.plantPicture(input as { path: string; width: number; height: number });
+        this.plantPicture(input as { path: string; width: number; height: number; pattern?: 'lines' });
         return { ok: true };
       case 'POST /config':
         this.configure(input);

@@ -389,11 +389,18 @@ TEST_P(CatRoom, TheUnlockDialogAndItsNoticeShowWholeAndTheWindowGoesBack) {
     const r = document.querySelector('[data-testid="desktop-cat-page"] img').getBoundingClientRect();
     return [Math.round(r.left), Math.round(r.top), Math.round(r.width), Math.round(r.height)];)JS");
   EXPECT_EQ(cat, json({x - grown.value("x", 0), y - grown.value("y", 0), side, side})) << grown.dump();
-  // Only the dialog covers the desktop: the window's corners show it as it was.
+  // Only the dialog covers the desktop: the window's corners show it as it was (but for the
+  // grown window's ground, 1 in 255, which may round a channel one step).
   const int gx = grown.value("x", 0), gy = grown.value("y", 0), gw = grown.value("width", 0), gh = grown.value("height", 0);
-  EXPECT_EQ(screen_pixel(d, gx + 3, gy + 3), desktop) << grown.dump();
-  EXPECT_EQ(screen_pixel(d, gx + gw - 4, gy + 3), desktop) << grown.dump();
-  EXPECT_EQ(screen_pixel(d, gx + 3, gy + gh - 4), desktop) << grown.dump();
+  auto as_desktop = [&](int px, int py) {
+    const unsigned long p = screen_pixel(d, px, py);
+    for (int shift : {0, 8, 16})
+      if (std::abs(static_cast<int>((p >> shift) & 0xff) - static_cast<int>((desktop >> shift) & 0xff)) > 1) return false;
+    return true;
+  };
+  EXPECT_TRUE(as_desktop(gx + 3, gy + 3)) << std::hex << screen_pixel(d, gx + 3, gy + 3) << " " << grown.dump();
+  EXPECT_TRUE(as_desktop(gx + gw - 4, gy + 3)) << std::hex << screen_pixel(d, gx + gw - 4, gy + 3);
+  EXPECT_TRUE(as_desktop(gx + 3, gy + gh - 4)) << std::hex << screen_pixel(d, gx + 3, gy + gh - 4);
   sh("mkdir -p /tmp/purrbox-e2e-shots && import -window root /tmp/purrbox-e2e-shots/unlock-dialog-" + shot + ".png 2>/dev/null");
   // A settings broadcast arriving meanwhile (the preference window changed the opacity) leaves the
   // window grown under the dialog.

@@ -100,9 +100,12 @@ class FakeBackend {
   }
   const std::string& error() const { return error_; }
   // Serves a one-colour PNG of width × height pixels at `path` (under /static/), until the next
-  // reset; "" when done, else the control API's status line.
-  std::string plant_picture(const std::string& path, int width, int height) {
-    const std::string body = nlohmann::json{{"path", path}, {"width", width}, {"height", height}}.dump();
+  // reset (`pattern` "lines": thin slanted lines on a clear ground); "" when done, else the
+  // control API's status line.
+  std::string plant_picture(const std::string& path, int width, int height, const std::string& pattern = "") {
+    nlohmann::json spec{{"path", path}, {"width", width}, {"height", height}};
+    if (!pattern.empty()) spec["pattern"] = pattern;
+    const std::string body = spec.dump();
     std::string status = local_post_status_line(kAppServerPort, "/__control/pictures", body);
     return status.find(" 200") != std::string::npos ? "" : "no picture planted at " + path + ": " + status;
   }

@@ -1,7 +1,9 @@
 // The cat on a desktop that does not composite, on a display of the test's own (Xvfb + openbox
 // and a blue root window, no compositor unless the test starts one): only the cat's pixels are
-// the window, on screen and for the pointer; a compositor starting or stopping switches the window
-// between shaped and plainly transparent; click-through and hover-hide hold in both.
+// the window, on screen and for the pointer, drawn in their own colours (no dark rim, no darker
+// cat at a lower opacity); a compositor starting or stopping switches the window between shaped
+// and plainly transparent; click-through and hover-hide hold in both. No page or picture ends
+// the program or stalls the desktop through the shape, and the unlock dialog's mask takes clicks.
 #include <gtest/gtest.h>
 
 #include <X11/extensions/shape.h>
@@ -9,6 +11,7 @@
 #include <algorithm>
 
 #include "src/tests/e2e_support.h"
+#include "src/tests/fake_backend.h"
 #include "src/tests/private_display.h"
 
 namespace purrbox::e2e {
@@ -60,6 +63,28 @@ class Pixels {
       }
     return cat ? static_cast<double>(coloured) / cat : 0;
   }
+  // Of the pixels that are not the root's, the share near black (no channel above 0x30): the
+  // cat's own darkest lines are brown, a shadow drawn opaque is black.
+  double near_black_share() const {
+    int cat = 0, black = 0;
+    for (unsigned long p : px_) {
+      if (p == kRoot || p == ~0UL) continue;
+      ++cat;
+      black += ((p >> 16) & 0xff) <= 0x30 && ((p >> 8) & 0xff) <= 0x30 && (p & 0xff) <= 0x30;
+    }
+    return cat ? static_cast<double>(black) / cat : 1;
+  }
+  // The mean brightness (0 to 255) of the pixels that are not the root's, and how many they are.
+  std::pair<double, int> brightness() const {
+    double sum = 0;
+    int n = 0;
+    for (unsigned long p : px_) {
+      if (p == kRoot || p == ~0UL) continue;
+      ++n;
+      sum += (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff)) / 3.0;
+    }
+    return {n ? sum / n : 0, n};
+  }
   // Pixels in the middle half that are not the root's: the cat.
   int cat_pixels() const {
     int n = 0;
@@ -99,7 +124,7 @@ class ShapedCat : public AppTest {
 
   json shape() {
     json r = app_->call({{"op", "shape"}, {"label", "main"}});
-    return r.value("ok", false) ? r["shape"] : json();
+    return r.value("ok", false) ? r["shape"] : json::object();
   }
   template <class Pred>
   bool wait(Pred pred, std::chrono::milliseconds timeout = 30s) {
@@ -181,10 +206,62 @@ class ShapedCat : public AppTest {
     })) << app_->stderr_text();
   }
 
+  // The program still runs and its cat page answers a script.
+  void answers() {
+    ASSERT_TRUE(app_->alive()) << app_->stderr_text();
+    json r = app_->eval("main", "return 6 * 7;");
+    EXPECT_EQ(r.value("value", json()), 42) << r.dump() << app_->stderr_text();
+  }
+  // Puts a canvas over the whole cat page whose frames a script draws: `frame(data, w, h, n)`
+  // fills frame n's RGBA pixels once; with `flip`, the two first frames alternate on every frame.
+  void cover_page(const std::string& frame, bool flip) {
+    run("main", R"JS(
+      const c = document.createElement('canvas');
+      c.width = Math.round(innerWidth * devicePixelRatio);
+      c.height = Math.round(innerHeight * devicePixelRatio);
+      c.style.cssText = 'position:fixed;left:0;top:0;width:100vw;height:100vh;z-index:100;pointer-events:none';
+      document.body.appendChild(c);
+      const g = c.getContext('2d');
+      const frames = [0, 1].map((n) => {
+        const image = g.createImageData(c.width, c.height);
+        ()JS" + frame + R"JS()(image.data, c.width, c.height, n);
+        return image;
+      });
+      g.putImageData(frames[0], 0, 0);
+      window.__frames = 0;
+      if ()JS" + std::string(flip ? "true" : "false") + R"JS() {
+        const next = () => { window.__frames += 1; g.putImageData(frames[window.__frames % 2], 0, 0); requestAnimationFrame(next); };
+        requestAnimationFrame(next);
+      }
+      return true;)JS");
+  }
+  // Logs the cat page in as `email` (the token lives in the page's storage, read at its next load).
+  void log_in_main(const std::string& email, const std::string& password) {
+    json token = run("main", R"JS(
+      const form = new FormData();
+      form.append('username', )JS" + json(email).dump() + R"JS();
+      form.append('password', )JS" + json(password).dump() + R"JS();
+      const answer = await fetch()JS" + json(testing::kAppServerOrigin + "/api/v1/login/access-token").dump() +
+                                 R"JS(, { method: 'POST', body: form });
+      return (await answer.json()).access_token;)JS");
+    ASSERT_TRUE(token.is_string()) << token.dump();
+    run("main", "localStorage.setItem('access_token', " + token.dump() +
+                    "); window.__beforeReload = true; setTimeout(() => location.reload(), 0); return true;");
+    ASSERT_TRUE(wait_page("main", "return window.__beforeReload === undefined && document.readyState === 'complete'"));
+    ASSERT_TRUE(app_->wait_pages());
+  }
+
   std::unique_ptr<PrivateDisplay> screen_;
   std::string oldDisplay_;
   Display* x_ = nullptr;
 };
+
+// Every X request of the shape is one the server takes: its rectangles, as the X server holds
+// them, stay within what one request carries, and no request met an error.
+void expect_sendable(const json& shape, const std::vector<XRectangle>& held) {
+  EXPECT_LE(held.size(), 4096u) << shape.dump();
+  EXPECT_EQ(shape.value("errors", -1), 0) << shape.dump();
+}
 
 TEST_F(ShapedCat, WithoutACompositorOnlyTheCatsPixelsAreTheWindowAtEveryScale) {
   for (int scale : {100, 50, 150}) {
@@ -316,6 +393,216 @@ TEST_F(ShapedCat, ClickThroughAndHoverHideHoldWithAndWithoutACompositor) {
     EXPECT_TRUE(wait([&] { return !below.hit_at(on.x, on.y); }));
     app_.reset();
   }
+}
+
+// A page of single-pixel dots over the whole window (51,200 runs) and a stored picture of thin
+// slanted lines at 300 % (tens of thousands of runs): each once ended the program at once (its
+// one shape request overran what a request holds). The shape goes coarser; the program runs on.
+TEST_F(ShapedCat, NoPageAndNoPictureEndsTheProgramThroughItsShape) {
+  {
+    SCOPED_TRACE("a page of dots");
+    start();
+    Rect r = cat_window(320);
+    ASSERT_TRUE(cat_over_root(r)) << shape().dump();
+    wait_settled();
+    const json before = shape();
+    cover_page(R"JS((data, w, h) => {
+      for (let y = 0; y < h; y += 1)
+        for (let x = y % 2; x < w; x += 2) data.set([240, 144, 48, 255], (y * w + x) * 4);
+    })JS", false);
+    ASSERT_TRUE(wait([&] { return shape().value("coarse", 0) > before.value("coarse", 0) || !app_->alive(); }))
+        << shape().dump();
+    std::this_thread::sleep_for(1s);  // errors arrive after the request: let them come
+    answers();
+    json w = app_->window("main");
+    expect_sendable(shape(), bounding(w));
+    screenshot("shaped-dots");
+    // Over the dots the window is the page's, drawn in its colours, not a square of black.
+    Pixels p(x_, r);
+    EXPECT_GT(p.coloured_share(), 0.9);
+    app_.reset();
+  }
+  {
+    SCOPED_TRACE("a picture of thin lines at 300 %");
+    testing::FakeBackend backend;
+    ASSERT_EQ(backend.error(), "");
+    ASSERT_EQ(backend.plant_picture("/static/lines.png", 320, 320, "lines"), "");
+    start(json{{"settings", {{"scale", 300}, {"desktopCatGifUrl", testing::kAppServerOrigin + "/static/lines.png"}}}}.dump());
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(wait_page("main", R"JS(
+      const img = document.querySelector('img.pet-cat');
+      return !!img && img.complete && img.naturalWidth === 320 && img.src.endsWith('/static/lines.png');)JS", 30s))
+        << run("main", "return document.body.innerHTML.slice(0, 400)");
+    ASSERT_TRUE(wait([&] { return shape().value("coarse", 0) > 0 || !app_->alive(); }, 30s))
+        << shape().dump() << run("main", "return [document.body.style.background, document.body.innerText.slice(0, 300)]").dump();
+    std::this_thread::sleep_for(1s);
+    answers();
+    json w = app_->window("main");
+    expect_sendable(shape(), bounding(w));
+    EXPECT_GE(w.value("width", 0), 700) << w.dump();
+    screenshot("shaped-lines-300");
+  }
+}
+
+// A page that flips a pattern of 16,000 runs on every frame once kept the X server busy and the
+// page's scripts waiting for seconds. Such a shape goes coarser; one of some thousands of
+// rectangles is complex and goes at most 4 times a second; a script answers either way.
+TEST_F(ShapedCat, APageFlippingADenseShapeOnEveryFrameStallsNothing) {
+  start();
+  Rect r = cat_window(320);
+  ASSERT_TRUE(cat_over_root(r)) << shape().dump();
+  wait_settled();
+  struct Pattern {
+    const char* name;
+    const char* frame;
+    bool complex;
+  };
+  const Pattern patterns[] = {
+      // 3-pixel dashes every 6 pixels, shifted on every other row and every other frame.
+      {"16,000 runs", R"JS((data, w, h, n) => {
+        for (let y = 0; y < h; y += 1)
+          for (let x = ((y + n) % 2) * 3; x < w; x += 6)
+            for (let i = x; i < Math.min(w, x + 3); i += 1) data.set([240, 144, 48, 255], (y * w + i) * 4);
+      })JS", false},
+      // 3200 rectangles: 2-pixel dashes every 8 pixels on every 4th row, 4 pixels further on each frame.
+      {"3200 rectangles", R"JS((data, w, h, n) => {
+        for (let y = 0; y < h; y += 4)
+          for (let x = n * 4; x < w; x += 8)
+            for (let i = x; i < Math.min(w, x + 2); i += 1) data.set([240, 144, 48, 255], (y * w + i) * 4);
+      })JS", true},
+  };
+  for (const Pattern& pattern : patterns) {
+    SCOPED_TRACE(pattern.name);
+    cover_page(pattern.frame, true);
+    ASSERT_TRUE(wait_page("main", "return window.__frames > 10"));
+    const json first = shape();
+    const int frames0 = run("main", "return window.__frames").get<int>();
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<double> answersMs;
+    for (int i = 0; i < 9; ++i) {
+      const auto a = std::chrono::steady_clock::now();
+      json reply = app_->eval("main", "return 1;");
+      answersMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
+      EXPECT_TRUE(reply.value("ok", false)) << reply.dump();
+      std::this_thread::sleep_for(300ms);
+    }
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const json last = shape();
+    std::sort(answersMs.begin(), answersMs.end());
+    EXPECT_LT(answersMs[4], 250) << "a script in the cat page answered in a median of " << answersMs[4] << " ms";
+    const int frames = run("main", "return window.__frames").get<int>() - frames0;
+    EXPECT_GT(frames / secs, 5) << "the page drew " << frames << " frames in " << secs << " s";
+    const double updates = last.value("updates", 0.0) - first.value("updates", 0.0);
+    EXPECT_LE(updates, 4 * secs + 2) << first.dump() << last.dump();
+    if (pattern.complex) {
+      EXPECT_GT(last.value("deferred", 0), first.value("deferred", 0)) << last.dump();
+      EXPECT_GT(last.value("rectangles", 0), 2048) << last.dump();
+    } else {
+      EXPECT_GE(last.value("coarse", 0), 1) << "the shape was sent as drawn: " << last.dump();
+    }
+    expect_sendable(last, bounding(app_->window("main")));
+    screenshot(std::string("shaped-flipping-") + (pattern.complex ? "complex" : "dense"));
+    run("main", "document.querySelector('canvas').remove(); return true;");
+  }
+  answers();
+}
+
+// Nothing blends here: a pixel is the window's where the page draws it mostly opaque, in its own
+// colour. The soft drop shadow is not drawn (no near-black rim), and at opacity 50 % the cat keeps
+// its colours and its whole shape rather than turning brown-grey.
+TEST_F(ShapedCat, TheCatHasNoDarkRimAndKeepsItsColoursAtHalfOpacity) {
+  start();
+  Rect r = cat_window(320);
+  ASSERT_TRUE(cat_over_root(r)) << shape().dump();
+  wait_settled();
+  // Eight samples of the screen with the cat on it (between two pictures the page may draw none):
+  // the medians of their mean brightness, pixel count and share of near-black pixels (a sample
+  // may meet the window between a new shape and its paint, under load).
+  auto sample = [&] {
+    std::vector<double> mean, count, black;
+    for (int i = 0; i < 40 && mean.size() < 8; ++i) {
+      Pixels p(x_, r);
+      auto [m, n] = p.brightness();
+      if (n >= r.w * r.h / 50) {
+        mean.push_back(m);
+        count.push_back(n);
+        black.push_back(p.near_black_share());
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_EQ(mean.size(), 8u);
+    auto median = [](std::vector<double> v) {
+      std::sort(v.begin(), v.end());
+      return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    return std::tuple<double, double, double>{median(mean), median(count), black.empty() ? 1.0 : median(black)};
+  };
+  const auto [full, fullPixels, fullBlack] = sample();
+  screenshot("shaped-cat-idle");
+  EXPECT_LT(fullBlack, 0.02) << "near-black share of the drawn pixels at 100 %";
+
+  change(R"({ opacity: 50 })");
+  ASSERT_TRUE(wait_page("main", "return getComputedStyle(document.querySelector('[data-testid=\"desktop-cat-page\"]')).opacity === '0.5'"));
+  ASSERT_TRUE(cat_over_root(r));
+  std::this_thread::sleep_for(500ms);
+  const auto [half, halfPixels, halfBlack] = sample();
+  screenshot("shaped-cat-opacity-50");
+  EXPECT_GE(half, full * 0.95) << "mean brightness " << half << " at 50 % against " << full << " at 100 %";
+  EXPECT_GE(halfPixels, fullPixels * 0.8) << "the cat lost its shape at 50 %";
+  EXPECT_LT(halfBlack, 0.02);
+}
+
+// Composited, a click beside the open unlock dialog lands on its clear mask and closes it.
+// Shaped, the grown window is the window's too (showing what lies below), and takes it the same.
+TEST_F(ShapedCat, AClickOnTheMaskBesideTheUnlockDialogClosesIt) {
+  testing::FakeBackend backend;
+  ASSERT_EQ(backend.error(), "");
+  start(R"({"settings": {"desktopCatId": "20000000-0000-4000-8000-000000000002"}})");
+  log_in_main("alice@purrbox.test", "alice-password");
+  if (HasFatalFailure()) return;
+  Rect r = cat_window(320);
+  ASSERT_TRUE(cat_over_root(r)) << shape().dump();
+  wait_settled();
+  sh("xdotool mousemove " + std::to_string(r.x + r.w / 2) + " " + std::to_string(r.y + r.h / 2) + " sleep 0.2 click 3");
+  ASSERT_TRUE(wait([&] { return app_->call({{"op", "menu_popups"}}).value("popups", json::array()).size() > 0; }, 10s));
+  ASSERT_TRUE(app_->call({{"op", "menu_choose"}, {"item", "cute"}}).value("ok", false));
+  ASSERT_TRUE(wait_page("main", "return !!document.querySelector('[role=\"dialog\"]')")) << run("main", "return document.body.innerText");
+  // The window grown round the dialog, and the dialog's box in it.
+  json w;
+  ASSERT_TRUE(wait([&] {
+    w = app_->window("main");
+    return w.value("width", 0) > r.w || w.value("height", 0) > r.h;
+  })) << w.dump();
+  ASSERT_TRUE(wait_page("main", "return document.querySelector('[role=\"dialog\"]').getBoundingClientRect().width > 0"));
+  ASSERT_TRUE(wait([&] { return shape().value("rectangles", 0) == 1; })) << "the mask is not the window's: " << shape().dump();
+  // Grown, then moved round the cat where it stood.
+  ASSERT_TRUE(wait([&] {
+    w = app_->window("main");
+    return w.value("x", 0) <= r.x && w.value("y", 0) <= r.y && w.value("x", 0) + w.value("width", 0) >= r.x + r.w &&
+           w.value("y", 0) + w.value("height", 0) >= r.y + r.h;
+  })) << w.dump();
+  const Rect grown{w.value("x", 0), w.value("y", 0), w.value("width", 0), w.value("height", 0)};
+  json box = run("main", R"JS(const b = document.querySelector('[role="dialog"]').getBoundingClientRect();
+    return [Math.round(b.left), Math.round(b.top), Math.round(b.right), Math.round(b.bottom)];)JS");
+  // A point of the mask: beside the dialog, near the window's edge.
+  Point mask{grown.x + 4, grown.y + 4};
+  if (box[0].get<int>() <= 4 && box[1].get<int>() <= 4) mask = {grown.x + grown.w - 5, grown.y + grown.h - 5};
+  // The clear mask shows what lies below (the root's blue), as a compositor shows it.
+  auto near_root = [](unsigned long p) {
+    for (int shift : {0, 8, 16})
+      if (std::abs(static_cast<int>((p >> shift) & 0xff) - static_cast<int>((kRoot >> shift) & 0xff)) > 3) return false;
+    return true;
+  };
+  EXPECT_TRUE(wait([&] { return near_root(screen_pixel(x_, mask.x, mask.y)); }))
+      << std::hex << screen_pixel(x_, mask.x, mask.y);
+  screenshot("shaped-unlock-dialog");
+  ClickTarget below(grown.x, grown.y, static_cast<unsigned>(grown.w), static_cast<unsigned>(grown.h), kRoot);
+  EXPECT_FALSE(below.hit_at(mask.x, mask.y)) << below.window_at(mask.x, mask.y);
+  sh("xdotool mousemove " + std::to_string(mask.x) + " " + std::to_string(mask.y) + " click 1 mousemove 5 5");
+  EXPECT_TRUE(wait_page("main", "return !document.querySelector('[role=\"dialog\"]')", 10s)) << "the dialog stayed open";
+  EXPECT_EQ(below.presses(), 0) << "the click went through the mask";
+  // Closed, the window is the cat's alone again.
+  EXPECT_TRUE(cat_over_root(r));
 }
 
 }  // namespace

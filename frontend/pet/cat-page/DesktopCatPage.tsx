@@ -47,6 +47,9 @@ function subscribeVisibility(onChange: () => void): () => void {
 }
 const pageVisible = () => document.visibilityState !== 'hidden';
 
+// The grown window's ground: one part in 200 of black, drawn (so the window's own) yet unseen.
+export const grownGround = 'rgba(0, 0, 0, 0.005)';
+
 export function DesktopCatPage() {
   const { settings, updateSettings } = usePetSettings();
   useDocumentLanguage(settings.language);
@@ -196,6 +199,17 @@ export function DesktopCatPage() {
 
   // While the window is grown for the dialog or a notice, the cat keeps its own size and place.
   const catBox = usePetWindowRoom(unlock.open);
+  // And the page covers the whole window with a ground no eye sees: on a desktop without a
+  // compositor the shell shapes the window to what the page covers, and the window must take
+  // the clicks beside the dialog (its mask) there as it does composited.
+  const grown = catBox !== null;
+  useEffect(() => {
+    if (!grown) return undefined;
+    document.body.style.background = grownGround;
+    return () => {
+      document.body.style.background = '';
+    };
+  }, [grown]);
   const catAreaStyle = catBox
     ? { inset: 'auto', left: catBox.left, top: catBox.top, width: catBox.width, height: catBox.height }
     : undefined;

@@ -548,10 +548,14 @@ describe('a notice in a small cat window', () => {
     expect(geometry(mounted!)).toEqual([1512, 864, 408, 160]);
     const area = pointerArea(mounted!);
     expect([area.style.left, area.style.top, area.style.width, area.style.height]).toEqual(['232px', '0px', '160px', '160px']);
+    // Covered all over with a ground no eye sees: without a compositor, the window beside the
+    // notice is then still the window's, for the pointer too.
+    expect(document.body.style.background).toBe('rgba(0, 0, 0, 0.005)');
     await leave();
     await flush(100);
     expect(geometry(mounted!)).toEqual([1744, 864, 160, 160]);
     expect(area.style.left).toBe('');
+    expect(document.body.style.background).toBe('');
   });
 
   it('keeps the cat shown under the pointer while the window is grown, so that nothing lets clicks through', async () => {

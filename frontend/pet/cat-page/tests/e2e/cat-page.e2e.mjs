@@ -556,7 +556,9 @@ test('the unlock dialog in both languages: the window grows round the cat to hol
     await page.evaluate(() => new Promise((r) => setTimeout(r, 400)));
     const file = `${t.env.shotsDir}/cat-page-unlock-dialog-${language}.png`;
     const alphas = await drawnAlphas(page, file);
-    assert.deepEqual(alphas.slice(0, 3), [0, 0, 0], `${language}: the window's empty corners stay clear`);
+    // Clear to the eye: the grown window's ground is 1 in 255 (drawn, so that a desktop without a
+    // compositor keeps the window whole round the dialog and its mask takes the clicks).
+    assert.ok(alphas.slice(0, 3).every((a) => a <= 1), `${language}: the window's empty corners stay clear (${alphas})`);
     await t.assertAccessible(page, { include: '[role="dialog"]' });
     console.log(`     screenshot: ${file}`);
     await dialog.getByRole('button', { name: cancel }).click();
