@@ -129,6 +129,7 @@ test('English: title, sidebar, banner and section change at once, the section st
   const langs = () => Promise.all([main, page].map((p) => p.evaluate(() => document.documentElement.lang)));
   assert.deepEqual(await langs(), ['zh-CN', 'zh-CN'], 'both windows are marked Chinese');
   await page.getByRole('combobox', { name: '语言' }).click();
+  await page.getByRole('option').last().waitFor();
   assert.deepEqual(await page.getByRole('option').allInnerTexts(), ['简体中文', 'English']);
   await page.getByRole('option', { name: 'English' }).click();
   await waitFor(async () => (await page.title()) === 'Preferences', { message: 'English title' });
@@ -140,6 +141,7 @@ test('English: title, sidebar, banner and section change at once, the section st
   assert.equal(await sectionTitle(page), 'General');
   assert.equal(await page.locator('main > button').innerText(), 'Beta testers: please share feedback\nGive feedback');
   await page.getByRole('combobox', { name: 'Language' }).click();
+  await page.getByRole('option').last().waitFor();
   assert.deepEqual(await page.getByRole('option').allInnerTexts(), ['简体中文', 'English']);
   await page.keyboard.press('Escape');
   await waitFor(() => shell.model.storeFile('pet-settings.json')?.settings?.language === 'en', { message: 'stored' });
