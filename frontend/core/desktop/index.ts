@@ -12,3 +12,4 @@ export * from './menus';
 export * from './trayIcon';
 export * from './catPictures';
 export * from './firstPicture';
+export * from './unopenedAddress';
