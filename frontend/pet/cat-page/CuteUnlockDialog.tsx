@@ -4,7 +4,6 @@ import { Button, Modal, Radio } from '@/kit';
 import { useLanguage, useT } from '@/core/i18n/useLanguage';
 import { cuteStyleOptions } from '@/core/desktop';
 
-const clearMask = { background: 'transparent' };
 const readableText = '#725d42';
 
 export interface CuteUnlockDialogProps {
@@ -15,6 +14,8 @@ export interface CuteUnlockDialogProps {
   onStyle(style: string): void;
   onClose(): void;
   onConfirm(): void;
+  /** Page pixels kept free above the dialog, where the window's notices stand. */
+  insetTop?: number;
 }
 
 export function CuteUnlockDialog({
@@ -25,6 +26,7 @@ export function CuteUnlockDialog({
   onStyle,
   onClose,
   onConfirm,
+  insetTop = 0,
 }: CuteUnlockDialogProps) {
   const language = useLanguage();
   const t = useT();
@@ -38,7 +40,7 @@ export function CuteUnlockDialog({
       title={t('unlockCute')}
       width={360}
       // The window round the dialog shows the desktop: nothing but the dialog covers it.
-      maskStyle={clearMask}
+      maskStyle={{ background: 'transparent', paddingTop: insetTop }}
       onClose={() => {
         if (!sending) onClose();
       }}

@@ -530,10 +530,12 @@ describe('a notice in a small cat window', () => {
     const w = page.shell!.window('main');
     return [w.position.x, w.position.y, w.size.width, w.size.height];
   };
-  async function mountSmallCat(settings: object = {}) {
+  // This page's notice list (a page loaded before it left its own root in the document).
+  const noticeList = () => [...document.querySelectorAll<HTMLElement>('[data-purrbox-notify-root] > div')].pop()!;
+  async function mountSmallCat(settings: object = {}, home = [1744, 864, 160, 160]) {
     mounted = await mountCatPage({ shell: {}, settings: { scale: 50, ...settings } });
     await flush(100);
-    expect(geometry(mounted)).toEqual([1744, 864, 160, 160]);
+    expect(geometry(mounted)).toEqual(home);
     const { NoticeCenter, showErrorToast } = await import('@/core/toast');
     // The notice's own timers run in a render root of its own: taken away here as its time ends.
     const leave = () => act(async () => NoticeCenter.notices.forEach((n) => NoticeCenter.remove(n.id)));
@@ -544,14 +546,30 @@ describe('a notice in a small cat window', () => {
     const { showErrorToast, leave } = await mountSmallCat();
     await act(async () => showErrorToast('积分不足，请先充值或单次购买'));
     await flush(100);
-    // As wide as the notice and its margins, the cat's own height, inside the work area.
-    expect(geometry(mounted!)).toEqual([1512, 864, 408, 160]);
+    // As wide as the notice and its margins, and taller by the notices' band above the cat (this
+    // page lays the list out 0 px high: 24 px above it, 12 px below), inside the work area.
+    expect(geometry(mounted!)).toEqual([1512, 828, 408, 196]);
     const area = pointerArea(mounted!);
-    expect([area.style.left, area.style.top, area.style.width, area.style.height]).toEqual(['232px', '0px', '160px', '160px']);
+    expect([area.style.left, area.style.top, area.style.width, area.style.height]).toEqual(['232px', '36px', '160px', '160px']);
+    expect(noticeList().style.top).toBe('24px');
     await leave();
     await flush(100);
     expect(geometry(mounted!)).toEqual([1744, 864, 160, 160]);
     expect(area.style.left).toBe('');
+  });
+
+  it('puts the notices below a cat at the top of the screen, where there is no room above it', async () => {
+    const { showErrorToast, leave } = await mountSmallCat({ position: { x: 800, y: 0 } }, [800, 0, 160, 160]);
+    await act(async () => showErrorToast('动图生成中'));
+    await flush(100);
+    expect(geometry(mounted!)).toEqual([676, 0, 408, 196]);
+    const area = pointerArea(mounted!);
+    expect([area.style.left, area.style.top]).toEqual(['124px', '0px']);
+    // 12 px below the cat.
+    expect(noticeList().style.top).toBe('172px');
+    await leave();
+    await flush(100);
+    expect(geometry(mounted!)).toEqual([800, 0, 160, 160]);
   });
 
   it('keeps the cat shown under the pointer while the window is grown, so that nothing lets clicks through', async () => {
