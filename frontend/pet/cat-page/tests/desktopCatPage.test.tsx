@@ -31,8 +31,8 @@ const pointerArea = (page: MountedCatPage) => page.root.querySelector('.cursor-g
 function press(page: MountedCatPage, x: number, y: number, pointerId = 1) {
   fireEvent.pointerDown(pointerArea(page), { button: 0, pointerId, screenX: x, screenY: y });
 }
-function moveTo(page: MountedCatPage, x: number, y: number, pointerId = 1) {
-  fireEvent.pointerMove(pointerArea(page), { pointerId, screenX: x, screenY: y });
+function moveTo(page: MountedCatPage, x: number, y: number, pointerId = 1, buttons = 1) {
+  fireEvent.pointerMove(pointerArea(page), { pointerId, buttons, screenX: x, screenY: y });
 }
 function release(page: MountedCatPage, x: number, y: number, pointerId = 1) {
   fireEvent.pointerUp(pointerArea(page), { button: 0, pointerId, screenX: x, screenY: y });
@@ -405,6 +405,34 @@ describe('pointer', () => {
     await flush(200);
     expect(mounted.shell!.storeFile('pet-settings.json')).toMatchObject({ settings: { position: stored } });
     expect(mounted.shell!.window('main').position).toEqual(stored);
+  });
+
+  // The release of a drag lost on its way: the drag ends at the first sign of it, where the
+  // pointer let go, and the next click greets instead of ending a stale drag.
+  it.each([
+    ['a move with no button held at the drop point', (page: MountedCatPage) => moveTo(page, 600, 550, 1, 0)],
+    ['a pointercancel', (page: MountedCatPage) => fireEvent.pointerCancel(pointerArea(page), { pointerId: 1, screenX: 600, screenY: 550 })],
+    ['a lostpointercapture', (page: MountedCatPage) => fireEvent.lostPointerCapture(pointerArea(page), { pointerId: 1, screenX: 600, screenY: 550 })],
+  ])('a drag ends at %s: the window stays where the cat was dropped and the next click greets', async (_name, end) => {
+    mounted = await mountCatPage({ shell: {}, settings: { position: { x: 600, y: 400 } } });
+    const shell = mounted.shell!;
+    press(mounted, 500, 500);
+    await flush();
+    moveTo(mounted, 550, 520);
+    moveTo(mounted, 600, 550);
+    await flush();
+    end(mounted);
+    await flush(200);
+    expect(shell.window('main').position).toEqual({ x: 700, y: 450 });
+    expect(shell.storeFile('pet-settings.json')).toMatchObject({ settings: { position: { x: 700, y: 450 } } });
+    expect(mounted.state()).toBe('idle');
+    // The next press, then its release: a click.
+    press(mounted, 650, 600);
+    await flush();
+    release(mounted, 650, 600);
+    await flush();
+    expect(mounted.state()).toBe('greet');
+    expect(shell.window('main').position).toEqual({ x: 700, y: 450 });
   });
 
   it('a press that moves less than 6 page pixels greets and stores nothing', async () => {
