@@ -136,7 +136,11 @@ function boxOf(next: Room): PetCatBox {
     top,
     width,
     height,
-    noticeTop: next.noticeSide === 'below' && !next.need.dialog ? top + height + noticeBandGap : noticeBandEdge,
+    // Below the cat, or as low as the window lets it where the cat fills the window's height.
+    noticeTop:
+      next.noticeSide === 'below' && !next.need.dialog
+        ? Math.min(top + height + noticeBandGap, next.grown.height / f - band + noticeBandGap)
+        : noticeBandEdge,
     dialogInsetTop: next.need.dialog && band > 0 ? band : 0,
   };
 }

@@ -69,8 +69,8 @@ export interface GrownRoom {
  * no dialog shows) and a band of notices `band` large (width and height 0 when none shows), so
  * that the notices cover neither the dialog nor the cat. With a dialog the band lies above it, at
  * the window's top. Without one it lies above the cat, or below it where the work area leaves no
- * room above; where neither side has room, the side with more, the band then as close as the
- * work area lets it.
+ * room above; where neither side has room (a cat as tall as the work area), below, over the
+ * cat's feet rather than its head.
  */
 export function grownPetRoom(home: Rect, dialog: Extent | null, band: Extent, workArea: Rect): GrownRoom {
   if (dialog) {
@@ -82,8 +82,7 @@ export function grownPetRoom(home: Rect, dialog: Extent | null, band: Extent, wo
   const height = Math.max(1, Math.min(home.height + tall, workArea.height));
   const x = placeSpan(home.x, home.width, width, workArea.x, workArea.width);
   const roomAbove = home.y - workArea.y;
-  const roomBelow = workArea.y + workArea.height - (home.y + home.height);
-  const noticeSide: NoticeSide = tall <= roomAbove || (tall > roomBelow && roomAbove >= roomBelow) ? 'above' : 'below';
+  const noticeSide: NoticeSide = tall <= roomAbove ? 'above' : 'below';
   const wanted = noticeSide === 'above' ? home.y - tall : home.y;
   const y = Math.min(Math.max(wanted, workArea.y), Math.max(workArea.y, workArea.y + workArea.height - height));
   return { rect: { x, y, width, height }, noticeSide };

@@ -78,7 +78,7 @@ describe('grownPetRoom: notices beside the dialog or the cat, over neither', () 
     expect(rect.y + rect.height).toBeLessThanOrEqual(800);
   });
 
-  it('a cat as tall as the work area leaves no room on either side: the band takes the larger one', () => {
+  it('a cat as tall as the work area leaves no room on either side: the band goes below, over its feet', () => {
     const { rect, noticeSide } = grownPetRoom({ x: 100, y: 10, width: 760, height: 760 }, null, band, screen);
     expect(noticeSide).toBe('below');
     expect(rect).toEqual({ x: 100, y: 0, width: 760, height: 800 });
