@@ -7,9 +7,9 @@ describe('dictionaries', () => {
   const zhKeys = Object.keys(zhCN).sort();
   const enKeys = Object.keys(en).sort();
 
-  it('hold the same 242 keys, lower camel case', () => {
+  it('hold the same 243 keys, lower camel case', () => {
     expect(enKeys).toEqual(zhKeys);
-    expect(zhKeys).toHaveLength(242);
+    expect(zhKeys).toHaveLength(243);
     for (const key of zhKeys) expect(key).toMatch(/^[a-z][A-Za-z]*$/);
   });
 
@@ -35,6 +35,7 @@ describe('dictionaries', () => {
       confirmDesktopGifSpend: ['{cost}'],
       confirmCuteGifSpend: ['{cost}'],
       updateAvailableBody: ['{current}', '{latest}'],
+      browserDidNotOpen: ['{url}'],
       apiErrFieldRequired: ['{field}'],
     });
   });
