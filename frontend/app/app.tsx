@@ -9,6 +9,7 @@ import { queryClient } from '@/core/queryClient';
 import { appRouter } from './router';
 import { ThemeProvider } from '@/core/theme';
 import { declareKitFonts } from '@/kit/fonts';
+import { listenForUnopenedAddresses } from '@/core/desktop/unopenedAddress';
 import '@/core/styles/app.css';
 
 // The server origin is a build setting; the token is read anew for every request, so a
@@ -16,6 +17,7 @@ import '@/core/styles/app.css';
 ApiConfig.BASE = API_SERVER_ORIGIN;
 ApiConfig.TOKEN = async () => readStoredToken() ?? '';
 declareKitFonts();
+listenForUnopenedAddresses();
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>

@@ -29,11 +29,14 @@ export {
   getWindowByLabel,
   mainWindowLabel,
   monitorFromPoint,
+  onWebAddressNotOpened,
   preferenceWindowLabel,
   primaryMonitor,
   type Monitor,
   type ResizeDirection,
   type Theme,
+  type WebAddressNotOpened,
+  webAddressNotOpenedEvent,
 } from './window';
 export type { Position, Size } from './dpi';
 

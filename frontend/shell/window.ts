@@ -55,6 +55,21 @@ export type ResizeDirection =
 
 export type Theme = 'light' | 'dark';
 
+/**
+ * A web address this window's page opened (a link, `window.open`) that the desktop could not
+ * hand to a browser: none is registered for it, or the one registered did not start.
+ */
+export interface WebAddressNotOpened {
+  url: string;
+  /** The desktop's own words, for the log. */
+  error: string;
+}
+export const webAddressNotOpenedEvent = 'purrbox-open-failed';
+
+export function onWebAddressNotOpened(handler: (failure: WebAddressNotOpened) => void): Promise<UnlistenFn> {
+  return listenEvent<WebAddressNotOpened>(webAddressNotOpenedEvent, (e) => handler(e.payload));
+}
+
 const toPosition = (p: WirePosition) => new PhysicalPosition(p.x, p.y);
 const toSize = (s: WireSize) => new PhysicalSize(s.width, s.height);
 

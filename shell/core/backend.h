@@ -42,7 +42,13 @@ class BackendHost {
   virtual void display_lost() = 0;
   // Another start of the program handed over to this one.
   virtual void started_again() = 0;
+  // The desktop could not open `uri`, a web address `label`'s page asked for (no browser, or
+  // one that did not start); `why` is the desktop's own reason.
+  virtual void web_address_not_opened(const std::string& label, const std::string& uri, const std::string& why) = 0;
 };
+
+// Told to the page whose web address the desktop could not open: {"url", "error"}.
+inline constexpr const char* kWebAddressNotOpenedEvent = "purrbox-open-failed";
 
 // Thrown by Backend::prepare when the program already runs for this user and was told of this
 // start: the process then ends with 0 and makes nothing.

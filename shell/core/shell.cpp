@@ -215,6 +215,11 @@ void Shell::started_again() {
   emit_to(EventTarget{EventTarget::Kind::AnyLabel, label}, "purrbox-started-again", Json::object());
 }
 
+void Shell::web_address_not_opened(const std::string& label, const std::string& uri, const std::string& why) {
+  if (exiting_) return;
+  emit_to(EventTarget{EventTarget::Kind::AnyLabel, label}, kWebAddressNotOpenedEvent, Json{{"url", uri}, {"error", why}});
+}
+
 Plugin* Shell::find_plugin(std::string_view name) const {
   for (const auto& p : plugins_)
     if (p->name() == name) return p.get();

@@ -107,6 +107,7 @@ class Shell final : public AppHandle, private BackendHost {
   void exit_requested(int code) override { exit(code); }
   void display_lost() override;
   void started_again() override;
+  void web_address_not_opened(const std::string& label, const std::string& uri, const std::string& why) override;
   void run_exit_handling();
   // Keeps what a page still coming up in `label` has not heard (`heard`: the listeners reached).
   void hold_unheard(const std::string& label, const std::vector<Listener>& heard, const std::string& event,

@@ -2,6 +2,10 @@
 // the user clicked goes to the desktop's browser.
 #include "shell/gtk/gtk_window.h"
 
+#include <cstdio>
+#include <memory>
+#include <string>
+
 #include "shell/gtk/download_policy.h"
 #include "shell/gtk/engine_env.h"
 #include "shell/gtk/gtk_common.h"
@@ -29,6 +33,27 @@ bool is_web_address(const char* uri) {
 // timers act for the user for one second; the rest is for a loaded machine.
 constexpr gint64 kGestureLifetime = 5 * G_USEC_PER_SEC;
 
+// One address on its way to the desktop's browser, and whom to tell when it does not get there.
+struct Launch {
+  BackendHost* host;
+  std::string label;
+  std::string uri;
+};
+
+// A desktop without a browser for the address (a fresh user, a minimal desktop), or one whose
+// browser does not start, would otherwise close the dialog and do nothing: say so on standard
+// error and to the page, which shows the address to copy.
+void on_launched(GObject*, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Launch> launch(static_cast<Launch*>(data));
+  GError* error = nullptr;
+  if (g_app_info_launch_default_for_uri_finish(result, &error)) return;
+  const std::string why = error && error->message ? error->message : "unknown error";
+  if (error) g_error_free(error);
+  std::fprintf(stderr, "purrbox: window %s could not open %s in a browser: %s\n", launch->label.c_str(),
+               launch->uri.c_str(), why.c_str());
+  launch->host->web_address_not_opened(launch->label, launch->uri, why);
+}
+
 }  // namespace
 
 // Pages never open windows of their own. A web address the user clicked goes to the desktop's
@@ -44,7 +69,7 @@ void GtkShellWindow::hand_to_desktop(WebKitNavigationAction* action) {
   }
   gestureSpent_ = true;
   GAppLaunchContext* ctx = launch_context_for_desktop();
-  g_app_info_launch_default_for_uri_async(uri, ctx, nullptr, nullptr, nullptr);
+  g_app_info_launch_default_for_uri_async(uri, ctx, nullptr, on_launched, new Launch{&host_, def_.label, uri});
   g_object_unref(ctx);
 }
 

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "src/tests/e2e_support.h"
+#include "src/tests/fake_backend.h"
 
 namespace purrbox::e2e {
 namespace {
@@ -136,6 +137,78 @@ TEST_F(AboutFeedback, AClickedHttpsAddressReachesTheDesktopHandlerAndNothingElse
   EXPECT_EQ(read_text(opened()), "https://x.test/a.exe?b=1\n");
   EXPECT_NE(run("preference", "return document.title;").get<std::string>(), "hijacked");
   EXPECT_EQ(app_->call({{"op", "windows"}}).value("windows", json::array()).size(), 2u);
+}
+
+// On a desktop where nothing opens https addresses (a fresh user, a minimal desktop: the run's
+// data folders hold no application at all), "去下载" in the update dialog is no silent failure:
+// standard error says it, and the preference window shows the address to copy, in its language.
+TEST_F(AboutFeedback, WithNoBrowserTheUpdateDialogsDownloadShowsTheAddress) {
+  testing::FakeBackend backend;
+  ASSERT_EQ(backend.error(), "");
+  const std::string url = "https://purrbox.test/download/0.7.0?from=app";
+  ASSERT_NE(testing::local_post_status_line(testing::kAppServerPort, "/__control/seed",
+                                            json{{"release", {{"version", "0.7.0"}, {"download_url", url}}}}.dump())
+                .find(" 200"),
+            std::string::npos);
+  // The system's data folder as the run sees it: everything of it but the applications (GSettings
+  // schemas, MIME types and icons stay, as a desktop has them).
+  std::filesystem::create_directories(root_ / "empty-data");
+  std::filesystem::create_directories(root_ / "share");
+  for (const auto& e : std::filesystem::directory_iterator("/usr/share"))
+    if (e.path().filename() != "applications") std::filesystem::create_directory_symlink(e.path(), root_ / "share" / e.path().filename());
+  for (const std::string language : {"zh-CN", "en"}) {
+    SCOPED_TRACE(language);
+    const bool en = language == "en";
+    std::filesystem::remove(opened());
+    // The settings file where this run's config folder keeps it.
+    std::filesystem::create_directories(root_ / "config" / "com.purrbox.desktop");
+    std::ofstream(root_ / "config" / "com.purrbox.desktop" / "pet-settings.json")
+        << R"({"settings": {"language": ")" + language + R"("}})";
+    AppTest::start("",
+                   {{"XDG_CONFIG_HOME", (root_ / "config").string()},
+                    {"XDG_DATA_HOME", (root_ / "empty-data").string()},
+                    {"XDG_DATA_DIRS", (root_ / "share").string()},
+                    {"XDG_CONFIG_DIRS", (root_ / "empty-data").string()}});
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(app_->call({{"op", "show"}, {"label", "preference"}}).value("ok", false));
+    ASSERT_TRUE(wait([&] { return window("preference").value("mapped", false); })) << window("preference").dump();
+    // Where a user clicks: the middle of an element found by its text, on the screen.
+    auto click_text = [&](const std::string& selector, const std::string& text) {
+      json at;
+      wait([&] {
+        at = run("preference", "const e = [...document.querySelectorAll(" + json(selector).dump() +
+                                   ")].find((n) => n.textContent.trim() === " + json(text).dump() +
+                                   "); if (!e || e.getAnimations({ subtree: true }).some((a) => a.playState === 'running')) return null;"
+                                   " const r = e.getBoundingClientRect(); return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];");
+        return at.is_array();
+      });
+      ASSERT_TRUE(at.is_array()) << "no " << text << " in " << run("preference", "return document.body.innerText");
+      json pref = window("preference");
+      sh("xdotool mousemove " + std::to_string(pref.value("x", 0) + at[0].get<int>()) + " " +
+         std::to_string(pref.value("y", 0) + at[1].get<int>()) + " sleep 0.2 click 1");
+    };
+    // A section chosen: the release check finds 0.7.0 and the dialog opens; then its download.
+    click_text("button", en ? "About" : "关于");
+    if (HasFatalFailure()) return;
+    click_text("[role=\"dialog\"] button", en ? "Download" : "去下载");
+    if (HasFatalFailure()) return;
+    const std::string text = en ? "No browser opened. Copy this address into your browser: " + url
+                                : "没有能打开此地址的浏览器，请复制后在浏览器中打开：" + url;
+    EXPECT_TRUE(wait_page("preference", "return [...document.querySelectorAll('[data-purrbox-notify-root] output')]"
+                                        ".some((n) => n.textContent === " + json(text).dump() + ")", 20s))
+        << run("preference", "return document.body.innerText") << "\n" << app_->stderr_text() << "\nexit: " << app_->wait_exit(100ms).value_or(-1);
+    EXPECT_TRUE(wait([&] {
+      return app_->stderr_text().find("purrbox: window preference could not open " + url + " in a browser: ") !=
+             std::string::npos;
+    })) << app_->stderr_text();
+    // The dialog closed as the download asks; the notice's text can be selected to copy it.
+    EXPECT_EQ(run("preference", "return document.querySelectorAll('[role=\"dialog\"]').length"), 0);
+    EXPECT_NE(run("preference", "const s = getComputedStyle(document.querySelector('[data-purrbox-notify-root] output span:nth-child(2)'));"
+                                " return s.webkitUserSelect || s.userSelect;"), "none");
+    sh("mkdir -p /tmp/purrbox-e2e-shots && import -window root /tmp/purrbox-e2e-shots/no-browser-" + language + ".png 2>/dev/null");
+    EXPECT_FALSE(std::filesystem::exists(opened()));
+    app_.reset();
+  }
 }
 
 // The engine lets everything a click's handler opens, and what the timers it sets open soon

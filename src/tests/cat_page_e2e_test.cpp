@@ -460,6 +460,115 @@ INSTANTIATE_TEST_SUITE_P(Sizes, CatRoom, ::testing::Combine(::testing::Values(50
                            return "Scale" + std::to_string(std::get<0>(p.param)) + (language == "en" ? "En" : "Zh");
                          });
 
+// Notices on the cat window stand beside what they belong to, never over it: an error during the
+// unlock dialog above the dialog, "动图生成中" after the order above the cat, or below a cat at the
+// top of the screen; measured in the page and looked at on screenshots.
+class NoticeRoom : public CatRoom {
+ protected:
+  // The notices' and the other part's boxes (its upper half alone with `head`) overlap nowhere,
+  // and all lie whole in the window.
+  bool apart(const std::string& other, bool head = false) {
+    return wait_page("main", R"JS(
+      const other = document.querySelector()JS" + json(other).dump() + R"JS();
+      const notices = [...document.querySelectorAll('[data-purrbox-notify-root] output')];
+      if (!other || notices.length === 0) return false;
+      if (document.getAnimations().some((a) => a.playState === 'running')) return false;
+      const whole = other.getBoundingClientRect();
+      const o = )JS" + (head ? "{ left: whole.left, top: whole.top, right: whole.right, bottom: whole.top + whole.height / 2 }"
+                             : "whole") + R"JS(;
+      const inside = (r) => r.left >= -0.5 && r.top >= -0.5 && r.right <= innerWidth + 0.5 && r.bottom <= innerHeight + 0.5;
+      return inside(o) && notices.every((n) => {
+        const r = n.getBoundingClientRect();
+        return inside(r) && (r.bottom <= o.top || r.top >= o.bottom || r.right <= o.left || r.left >= o.right);
+      });)JS", 20s);
+  }
+  std::string boxes(const std::string& other) {
+    return run("main", R"JS(
+      const box = (e) => e ? [e.getBoundingClientRect()].map((r) => [r.left, r.top, r.right, r.bottom].map(Math.round))[0] : null;
+      return JSON.stringify({ window: [innerWidth, innerHeight], other: box(document.querySelector()JS" + json(other).dump() +
+                        R"JS()), notices: [...document.querySelectorAll('[data-purrbox-notify-root] output')].map(box) });)JS")
+        .get<std::string>();
+  }
+  // The notices' top against the other part's: above it or below it.
+  bool notices_above(const std::string& other) {
+    return run("main", R"JS(
+      const n = document.querySelector('[data-purrbox-notify-root] output').getBoundingClientRect();
+      return n.bottom <= document.querySelector()JS" + json(other).dump() + R"JS().getBoundingClientRect().top;)JS")
+        .get<bool>();
+  }
+};
+
+TEST_P(NoticeRoom, AnErrorStandsAboveTheDialogAndTheStartedNoticeBesideTheCat) {
+  const auto [scale, language] = GetParam();
+  const bool en = language == "en";
+  // At the top of the screen for 50 %: no room above the cat there.
+  const bool atTop = scale == 50;
+  const std::string shot = std::to_string(scale) + "-" + language;
+  testing::FakeBackend backend;
+  ASSERT_EQ(backend.error(), "");
+  start(R"({"settings": {"desktopCatId": "20000000-0000-4000-8000-000000000002", "language": ")" + language +
+        R"(", "scale": )" + std::to_string(scale) + (atTop ? R"(, "position": {"x": 400, "y": 0})" : "") + "}}");
+  log_in("alice@purrbox.test", "alice-password");
+  if (HasFatalFailure()) return;
+  json home = atTop ? app_->wait_window("main", [](const json& w) { return w.value("x", 0) == 400 && w.value("y", 0) == 0; }, 20s)
+                    : placed_cat();
+  const int x = home.value("x", 0), y = home.value("y", 0), side = home.value("width", 0);
+  const std::string dialog = "[role=\"dialog\"]", cat = "[data-testid=\"desktop-cat-page\"] img";
+
+  // The order fails once (the server's own error): the dialog stays open with the error notice.
+  ASSERT_NE(testing::local_post_status_line(testing::kAppServerPort, "/__control/inject",
+                                            json{{"operation", "animateCat"}, {"status", 500}}.dump())
+                .find(" 200"),
+            std::string::npos);
+  choose_in_cat_menu(x + side / 2, y + side / 2, "cute");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(wait_page("main", R"JS(
+    const box = document.querySelector('[role="dialog"]');
+    return !!box && !box.getAnimations({ subtree: true }).some((a) => a.playState === 'running');)JS"));
+  auto [cx, cy] = button_on_screen(app_->window("main"), en ? "Confirm" : "确认支付");
+  sh("xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " sleep 0.2 click 1");
+  EXPECT_TRUE(apart(dialog)) << boxes(dialog);
+  EXPECT_TRUE(notices_above(dialog)) << boxes(dialog);
+  EXPECT_EQ(cut_parts("[role=\"dialog\"] p, [role=\"dialog\"] label, [role=\"dialog\"] button"), "");
+  sh("mkdir -p /tmp/purrbox-e2e-shots && import -window root /tmp/purrbox-e2e-shots/notice-over-dialog-" + shot + ".png 2>/dev/null");
+
+  // Confirmed again, it is started: the dialog closes and "动图生成中" stands beside the cat, the
+  // cat where it was.
+  std::tie(cx, cy) = button_on_screen(app_->window("main"), en ? "Confirm" : "确认支付");
+  sh("xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " sleep 0.2 click 1");
+  EXPECT_TRUE(wait_page("main", "return !document.querySelector('[role=\"dialog\"]') && [...document.querySelectorAll('[data-purrbox-notify-root] output')]"
+                                ".some((n) => n.textContent.includes(" + json(en ? "Generating animation" : "动图生成中").dump() + "))", 10s))
+      << boxes(dialog);
+  // The error notice may still be there, above the new one: both keep clear of the cat. A cat as
+  // tall as the work area leaves no room beside it: they keep clear of its head.
+  XView xv;
+  const bool fills = side + 100 > xv.workarea()[3];
+  EXPECT_TRUE(apart(cat, fills)) << boxes(cat);
+  if (!fills) {
+    EXPECT_EQ(notices_above(cat), !atTop) << boxes(cat);
+  }
+  json grown = app_->window("main");
+  json at = run("main", R"JS(
+    const r = document.querySelector('[data-testid="desktop-cat-page"] img').getBoundingClientRect();
+    return [Math.round(r.left), Math.round(r.top), Math.round(r.width)];)JS");
+  EXPECT_EQ(at, json({x - grown.value("x", 0), y - grown.value("y", 0), side})) << grown.dump();
+  sh("import -window root /tmp/purrbox-e2e-shots/notice-beside-cat-" + shot + ".png 2>/dev/null");
+  // Once the notices have left, the window is the cat's own again.
+  json back = app_->wait_window("main", [&](const json& w) {
+    return w.value("x", 0) == x && w.value("y", 0) == y && w.value("width", 0) == side && w.value("height", 0) == side;
+  }, 20s);
+  EXPECT_EQ(std::vector<int>({back.value("x", 0), back.value("y", 0), back.value("width", 0), back.value("height", 0)}),
+            std::vector<int>({x, y, side, side}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, NoticeRoom,
+                         ::testing::Values(std::make_tuple(50, std::string("zh-CN")), std::make_tuple(100, std::string("en")),
+                                           std::make_tuple(300, std::string("zh-CN"))),
+                         [](const auto& p) {
+                           const std::string language = std::get<1>(p.param);
+                           return "Scale" + std::to_string(std::get<0>(p.param)) + (language == "en" ? "En" : "Zh");
+                         });
+
 // A picture of 20000 × 20000 pixels is a few kilobytes to fetch and 1.6 GB decoded, however
 // small it is drawn. Named by the server, as the desktop cat's stored walk, the default walk the
 // document draws first and two market cats' pictures, none is decoded: the cat shows the embedded

@@ -18,3 +18,4 @@ export * from './menus';
 export * from './trayIcon';
 export * from './catPictures';
 export * from './firstPicture';
+export * from './unopenedAddress';

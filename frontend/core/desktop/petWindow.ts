@@ -69,7 +69,8 @@ export async function applyPetWindowSettings(settings: PetSettings): Promise<voi
           width: side * f,
           height: side * f,
         };
-        grown = { ...room, home, grown: grownFor(home, room.need, monitor), scaleFactor: f };
+        const { rect, noticeSide } = grownFor(home, room.need, monitor);
+        grown = { ...room, home, grown: rect, noticeSide, scaleFactor: f };
         await main.setSize(new LogicalSize(grown.grown.width / f, grown.grown.height / f));
       } else {
         await main.setSize(new LogicalSize(side, side));

@@ -51,3 +51,36 @@ export function grownPetWindow(home: Rect, need: Extent, workArea: Rect): Rect {
     height,
   };
 }
+
+/** Where the notices stand in the grown cat window: above what they belong to, or below the cat. */
+export type NoticeSide = 'above' | 'below';
+
+export interface GrownRoom {
+  /** The grown window (physical pixels). */
+  rect: Rect;
+  noticeSide: NoticeSide;
+}
+
+/**
+ * The cat window grown (all physical pixels) for an open dialog that needs `dialog` (none when
+ * no dialog shows) and a band of notices `band` large (width and height 0 when none shows), so
+ * that the notices cover neither the dialog nor the cat. With a dialog the band lies above it, at
+ * the window's top. Without one it lies above the cat, or below it where the work area leaves no
+ * room above; where neither side has room (a cat as tall as the work area), below, over the
+ * cat's feet rather than its head.
+ */
+export function grownPetRoom(home: Rect, dialog: Extent | null, band: Extent, workArea: Rect): GrownRoom {
+  if (dialog) {
+    const need = { width: Math.max(dialog.width, band.width), height: dialog.height + band.height };
+    return { rect: grownPetWindow(home, need, workArea), noticeSide: 'above' };
+  }
+  const width = Math.max(1, Math.min(Math.max(home.width, Math.ceil(band.width)), workArea.width));
+  const tall = Math.ceil(band.height);
+  const height = Math.max(1, Math.min(home.height + tall, workArea.height));
+  const x = placeSpan(home.x, home.width, width, workArea.x, workArea.width);
+  const roomAbove = home.y - workArea.y;
+  const noticeSide: NoticeSide = tall <= roomAbove ? 'above' : 'below';
+  const wanted = noticeSide === 'above' ? home.y - tall : home.y;
+  const y = Math.min(Math.max(wanted, workArea.y), Math.max(workArea.y, workArea.y + workArea.height - height));
+  return { rect: { x, y, width, height }, noticeSide };
+}

@@ -5,25 +5,42 @@
 
 import { LogicalSize, PhysicalPosition, tryInShell, type Monitor } from '@/shell';
 import { getPetSettings } from './settings';
-import { grownPetWindow, type Extent, type Rect } from './petWindowGeometry';
+import { grownPetRoom, type Extent, type GrownRoom, type NoticeSide, type Rect } from './petWindowGeometry';
 import { findMainWindow, keepPetInScreen, mainWindow, oneAtATime, scaleOf, workAreaOf } from './petWindowLookup';
+
+/** What the page asks room for (logical pixels): its open dialog, and the band of its notices. */
+export interface RoomNeed {
+  /** The dialog with its margins, or null when none is open. */
+  dialog: Extent | null;
+  /** The notices with their margins: `noticeBandEdge` on the far side, `noticeBandGap` next to
+   * what they belong to; 0 × 0 when none shows. */
+  band: Extent;
+}
+
+/** The notices' distance from the window's edge, and from the dialog or the cat (page pixels). */
+export const noticeBandEdge = 24;
+export const noticeBandGap = 12;
 
 export interface Room {
   /** The cat's own window (physical pixels): where it goes back to. */
   home: Rect;
-  /** What the page asked room for (logical pixels). */
-  need: Extent;
+  need: RoomNeed;
   /** The grown window (physical pixels). */
   grown: Rect;
+  noticeSide: NoticeSide;
   scaleFactor: number;
 }
 
-/** Where the cat is drawn in the grown window, in page pixels. */
+/** Where the cat is drawn in the grown window, and where the notices and the dialog go, in page pixels. */
 export interface PetCatBox {
   left: number;
   top: number;
   width: number;
   height: number;
+  /** The top of the notice list. */
+  noticeTop: number;
+  /** Kept free above the dialog for the notices (0 without notices or dialog). */
+  dialogInsetTop: number;
 }
 
 let room: Room | null = null;
@@ -35,19 +52,34 @@ export function currentRoom(): Room | null {
   return room;
 }
 
+function boxOf(next: Room): PetCatBox {
+  const f = next.scaleFactor;
+  const left = (next.home.x - next.grown.x) / f;
+  const top = (next.home.y - next.grown.y) / f;
+  const width = next.home.width / f;
+  const height = next.home.height / f;
+  const band = next.need.band.height;
+  return {
+    left,
+    top,
+    width,
+    height,
+    // Below the cat, or as low as the window lets it where the cat fills the window's height.
+    noticeTop:
+      next.noticeSide === 'below' && !next.need.dialog
+        ? Math.min(top + height + noticeBandGap, next.grown.height / f - band + noticeBandGap)
+        : noticeBandEdge,
+    dialogInsetTop: next.need.dialog && band > 0 ? band : 0,
+  };
+}
+
+const sameBox = (a: PetCatBox | null, b: PetCatBox | null) =>
+  a === b || (!!a && !!b && (Object.keys(a) as (keyof PetCatBox)[]).every((k) => a[k] === b[k]));
+
 export function setRoom(next: Room | null): void {
   room = next;
-  const f = next?.scaleFactor ?? 1;
-  const box = next && {
-    left: (next.home.x - next.grown.x) / f,
-    top: (next.home.y - next.grown.y) / f,
-    width: next.home.width / f,
-    height: next.home.height / f,
-  };
-  const same =
-    box === catBox ||
-    (box && catBox && box.left === catBox.left && box.top === catBox.top && box.width === catBox.width && box.height === catBox.height);
-  if (same) return;
+  const box = next && boxOf(next);
+  if (sameBox(box, catBox)) return;
   catBox = box;
   for (const listener of [...catBoxListeners]) listener();
 }
@@ -64,16 +96,18 @@ export function subscribePetCatBox(listener: () => void): () => void {
   };
 }
 
-export function grownFor(home: Rect, need: Extent, monitor: Monitor): Rect {
+export function grownFor(home: Rect, need: RoomNeed, monitor: Monitor): GrownRoom {
   const f = scaleOf(monitor);
-  return grownPetWindow(home, { width: need.width * f, height: need.height * f }, workAreaOf(monitor));
+  const times = (e: Extent) => ({ width: e.width * f, height: e.height * f });
+  return grownPetRoom(home, need.dialog && times(need.dialog), times(need.band), workAreaOf(monitor));
 }
 
 /**
- * Makes the cat window at least `need` (logical pixels) large, round the cat and inside the work
- * area, until `restorePetWindow`. Asked again while grown, it grows or shrinks to the new need.
+ * Makes the cat window large enough for `need` (logical pixels), round the cat and inside the
+ * work area, the notices beside the dialog or the cat and over neither, until `restorePetWindow`.
+ * Asked again while grown, it grows or shrinks to the new need.
  */
-export async function growPetWindow(need: Extent): Promise<void> {
+export async function growPetWindow(need: RoomNeed): Promise<void> {
   await oneAtATime(() =>
     tryInShell(async () => {
       if (!(await findMainWindow())) return;
@@ -85,11 +119,11 @@ export async function growPetWindow(need: Extent): Promise<void> {
         const [at, size] = await Promise.all([main.outerPosition(), main.outerSize()]);
         home = { x: at.x, y: at.y, width: size.width, height: size.height };
       }
-      const grown = grownFor(home, need, monitor);
+      const { rect: grown, noticeSide } = grownFor(home, need, monitor);
       const f = scaleOf(monitor);
       await main.setSize(new LogicalSize(grown.width / f, grown.height / f));
       await main.setPosition(new PhysicalPosition(grown.x, grown.y));
-      setRoom({ home, need, grown, scaleFactor: f });
+      setRoom({ home, need, grown, noticeSide, scaleFactor: f });
     }),
   );
 }

@@ -81,6 +81,7 @@ export const en: Readonly<Record<TextKey, string>> = {
   updateAvailableBody: "You have {current}; latest is {latest}. Please download the newest build.",
   updateDownload: "Download",
   updateLater: "Later",
+  browserDidNotOpen: "No browser opened. Copy this address into your browser: {url}",
   // Feedback
   feedbackTitle: "Feedback",
   feedbackBetaTitle: "Beta · We need your voice",

@@ -79,6 +79,7 @@ export const zhCN = {
   updateAvailableBody: "当前版本 {current}，最新版本 {latest}。请下载安装最新版以继续体验。",
   updateDownload: "去下载",
   updateLater: "稍后",
+  browserDidNotOpen: "没有能打开此地址的浏览器，请复制后在浏览器中打开：{url}",
   // Feedback
   feedbackTitle: "意见反馈",
   feedbackBetaTitle: "测试版 · 急需你的声音",

@@ -7,9 +7,9 @@ describe('dictionaries', () => {
   const zhKeys = Object.keys(zhCN).sort();
   const enKeys = Object.keys(en).sort();
 
-  it('hold the same 244 keys, lower camel case', () => {
+  it('hold the same 245 keys, lower camel case', () => {
     expect(enKeys).toEqual(zhKeys);
-    expect(zhKeys).toHaveLength(244);
+    expect(zhKeys).toHaveLength(245);
     for (const key of zhKeys) expect(key).toMatch(/^[a-z][A-Za-z]*$/);
   });
 
@@ -35,6 +35,7 @@ describe('dictionaries', () => {
       confirmDesktopGifSpend: ['{cost}'],
       confirmCuteGifSpend: ['{cost}'],
       updateAvailableBody: ['{current}', '{latest}'],
+      browserDidNotOpen: ['{url}'],
       apiErrFieldRequired: ['{field}'],
     });
   });

@@ -26,6 +26,9 @@ type Listener = () => void;
 
 let notices: readonly Notice[] = [];
 let counter = 0;
+/** The list's distance from the window's top (page pixels). */
+const defaultListTop = 24;
+let listTop = defaultListTop;
 let rootElement: HTMLDivElement | null = null;
 const listeners = new Set<Listener>();
 
@@ -68,11 +71,23 @@ export const NoticeCenter = {
   remove(id: string): void {
     if (notices.some((n) => n.id === id)) publish(notices.filter((n) => n.id !== id));
   },
+  /**
+   * Where the list stands: `top` page pixels below the window's top, or (null) 24 px as usual. A
+   * page whose notices would cover what they belong to (the cat window's) moves them beside it.
+   */
+  place(top: number | null): void {
+    const next = top === null || !Number.isFinite(top) ? defaultListTop : top;
+    if (next === listTop) return;
+    listTop = next;
+    publish(notices);
+  },
+  get listTop(): number {
+    return listTop;
+  },
 };
 
 const listStyle: CSSProperties = {
   position: 'fixed',
-  top: 24,
   left: '50%',
   transform: 'translateX(-50%)',
   display: 'flex',
@@ -85,8 +100,9 @@ const listStyle: CSSProperties = {
 
 function NoticeList() {
   const list = useSyncExternalStore(subscribe, () => notices, () => notices);
+  const top = useSyncExternalStore(subscribe, () => listTop, () => listTop);
   return (
-    <div style={listStyle}>
+    <div style={{ ...listStyle, top }}>
       {list.map((notice) => (
         <NoticeView key={notice.id} notice={notice} />
       ))}

@@ -5,7 +5,6 @@ import { useLanguage, useT } from '@/core/i18n/useLanguage';
 import { cuteStyleOptions } from '@/core/desktop';
 import { SpendText } from '@/core/components/SpendText';
 
-const clearMask = { background: 'transparent' };
 const readableText = '#725d42';
 
 export interface CuteUnlockDialogProps {
@@ -16,6 +15,8 @@ export interface CuteUnlockDialogProps {
   onStyle(style: string): void;
   onClose(): void;
   onConfirm(): void;
+  /** Page pixels kept free above the dialog, where the window's notices stand. */
+  insetTop?: number;
 }
 
 export function CuteUnlockDialog({
@@ -26,6 +27,7 @@ export function CuteUnlockDialog({
   onStyle,
   onClose,
   onConfirm,
+  insetTop = 0,
 }: CuteUnlockDialogProps) {
   const language = useLanguage();
   const t = useT();
@@ -35,7 +37,7 @@ export function CuteUnlockDialog({
       title={t('unlockCute')}
       width={360}
       // The window round the dialog shows the desktop: nothing but the dialog covers it.
-      maskStyle={clearMask}
+      maskStyle={{ background: 'transparent', paddingTop: insetTop }}
       onClose={() => {
         if (!sending) onClose();
       }}

@@ -36,6 +36,7 @@ import { useCatPointer } from './useCatPointer';
 import { useHoverHide } from './useHoverHide';
 import { arrivedCuteUrl, useCuteUnlock } from './useCuteUnlock';
 import { usePetWindowRoom } from './usePetWindowRoom';
+import { NoticeCenter } from '@/core/toast';
 
 // Seldom opened: the dialog's code, and the kit it is made of, load when it first opens rather
 // than before the cat's first frame.
@@ -216,6 +217,12 @@ export function DesktopCatPage() {
   const bubbleStyle = catBox
     ? { left: catBox.left + catBox.width / 2, top: catBox.top + catBox.height * 0.08 }
     : undefined;
+  // The notices stand beside the dialog or the cat, never over them.
+  const noticeTop = catBox ? catBox.noticeTop : null;
+  useEffect(() => {
+    NoticeCenter.place(noticeTop);
+  }, [noticeTop]);
+  useEffect(() => () => NoticeCenter.place(null), []);
 
   const [unlockOpened, setUnlockOpened] = useState(false);
   if (unlock.open && !unlockOpened) setUnlockOpened(true);
@@ -266,6 +273,7 @@ export function DesktopCatPage() {
               onStyle={unlock.setStyle}
               onClose={unlock.close}
               onConfirm={unlock.confirm}
+              insetTop={catBox?.dialogInsetTop ?? 0}
             />
           </Suspense>
         </LanguageProvider>

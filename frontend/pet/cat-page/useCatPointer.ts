@@ -85,26 +85,12 @@ export function useCatPointer(options: CatPointerOptions) {
     );
   }, [follow]);
 
-  const onPointerMove = useCallback((event: PointerEvent<HTMLElement>) => {
-    const record = drag.current;
-    if (!record || record.pointerId !== event.pointerId || latest.current.passThrough) return;
-    const dx = event.screenX - record.start.x;
-    const dy = event.screenY - record.start.y;
-    record.offset = { x: dx, y: dy };
-    if (!record.dragging && Math.hypot(dx, dy) >= dragThreshold) {
-      record.dragging = true;
-      record.moved = true;
-    }
-    if (!isInShell()) return;
-    follow(record);
-  }, [follow]);
-
-  const onPointerEnd = useCallback((event: PointerEvent<HTMLElement>) => {
-    const record = drag.current;
-    if (!record || record.pointerId !== event.pointerId) return;
+  // The end of a drag: a release, a cancel, or a sign that the release was lost on its way.
+  const finish = useCallback((record: DragRecord, target: HTMLElement, pointerId: number) => {
+    if (drag.current !== record) return;
     drag.current = null;
     try {
-      event.currentTarget.releasePointerCapture(event.pointerId);
+      if (target.hasPointerCapture(pointerId)) target.releasePointerCapture(pointerId);
     } catch {
       // Already released.
     }
@@ -123,6 +109,28 @@ export function useCatPointer(options: CatPointerOptions) {
     })();
   }, []);
 
+  const onPointerMove = useCallback((event: PointerEvent<HTMLElement>) => {
+    const record = drag.current;
+    if (!record || record.pointerId !== event.pointerId || latest.current.passThrough) return;
+    const dx = event.screenX - record.start.x;
+    const dy = event.screenY - record.start.y;
+    record.offset = { x: dx, y: dy };
+    if (!record.dragging && Math.hypot(dx, dy) >= dragThreshold) {
+      record.dragging = true;
+      record.moved = true;
+    }
+    if (isInShell()) follow(record);
+    // A move with the button no longer held: its release never came. The drag ends here, where
+    // the pointer let go, rather than at the next press.
+    if ((event.buttons & 1) === 0) finish(record, event.currentTarget, event.pointerId);
+  }, [follow, finish]);
+
+  const onPointerEnd = useCallback((event: PointerEvent<HTMLElement>) => {
+    const record = drag.current;
+    if (!record || record.pointerId !== event.pointerId) return;
+    finish(record, event.currentTarget, event.pointerId);
+  }, [finish]);
+
   const onContextMenu = useCallback((event: MouseEvent<HTMLElement>) => {
     event.preventDefault();
     if (latest.current.passThrough || !isInShell()) return;
@@ -135,6 +143,7 @@ export function useCatPointer(options: CatPointerOptions) {
       onPointerMove,
       onPointerUp: onPointerEnd,
       onPointerCancel: onPointerEnd,
+      onLostPointerCapture: onPointerEnd,
     },
     onContextMenu,
   };

@@ -8,16 +8,18 @@ import {
   petCatBox,
   restorePetWindow,
   subscribePetCatBox,
+  noticeBandEdge,
+  noticeBandGap,
   type Extent,
   type PetCatBox,
+  type RoomNeed,
 } from '@/core/desktop';
 
 // The kit keeps a dialog this far from the window's sides and from its top and bottom, and the
-// notices this far from the sides and below the top.
+// notices this far from the sides.
 const dialogSideMargin = 16;
 const dialogEndMargin = 32;
 const noticeSideMargin = 24;
-const noticeTop = 24;
 
 const px = (value: string) => Number.parseFloat(value) || 0;
 
@@ -36,23 +38,35 @@ function dialogHeight(box: HTMLElement): number {
   return height;
 }
 
-/** The window size (page pixels) that holds the page's open dialogs and notices whole. */
-export function overlayNeed(doc: Document): Extent | undefined {
-  let width = 0;
-  let height = 0;
+/**
+ * The room (page pixels) the page's open dialogs and notices need whole: the dialog with its
+ * margins, and the band of notices beside it or the cat; undefined when nothing shows.
+ */
+export function overlayNeed(doc: Document): RoomNeed | undefined {
+  let dialog = null as Extent | null;
   for (const box of Array.from(doc.querySelectorAll<HTMLElement>('[role="dialog"][aria-modal="true"]'))) {
-    width = Math.max(width, (px(box.style.width) || box.offsetWidth) + 2 * dialogSideMargin);
-    height = Math.max(height, dialogHeight(box) + 2 * dialogEndMargin);
+    dialog = {
+      width: Math.ceil(Math.max(dialog?.width ?? 0, (px(box.style.width) || box.offsetWidth) + 2 * dialogSideMargin)),
+      height: Math.ceil(Math.max(dialog?.height ?? 0, dialogHeight(box) + 2 * dialogEndMargin)),
+    };
   }
+  let band: Extent = { width: 0, height: 0 };
   const notices = Array.from(doc.querySelectorAll<HTMLElement>('[data-purrbox-notify-root] [data-notice-id]'));
   if (notices.length > 0) {
     const list = notices[0].parentElement as HTMLElement;
     const widest = Math.max(...notices.map((n) => px(n.style.width) || n.offsetWidth));
-    width = Math.max(width, widest + 2 * noticeSideMargin);
-    height = Math.max(height, noticeTop + list.offsetHeight + noticeTop);
+    band = {
+      width: Math.ceil(widest + 2 * noticeSideMargin),
+      height: Math.ceil(noticeBandEdge + list.offsetHeight + noticeBandGap),
+    };
   }
-  return width > 0 || height > 0 ? { width: Math.ceil(width), height: Math.ceil(height) } : undefined;
+  return dialog || band.height > 0 ? { dialog, band } : undefined;
 }
+
+const sameNeed = (a: RoomNeed, b: RoomNeed) =>
+  a.band.width === b.band.width &&
+  a.band.height === b.band.height &&
+  (a.dialog === b.dialog || (!!a.dialog && !!b.dialog && a.dialog.width === b.dialog.width && a.dialog.height === b.dialog.height));
 
 const noticesNow = () => NoticeCenter.notices;
 
@@ -66,7 +80,7 @@ export function usePetWindowRoom(dialogOpen: boolean): PetCatBox | null {
 
   useEffect(() => {
     if (!wanted) return undefined;
-    let asked: Extent | undefined;
+    let asked: RoomNeed | undefined;
     let frame = 0;
     // Measured once the page has laid out what changed; asked again only when the need changes
     // (a dialog laid out anew in the grown window, a notice more or less, the faces loaded).
@@ -75,7 +89,7 @@ export function usePetWindowRoom(dialogOpen: boolean): PetCatBox | null {
       frame = requestAnimationFrame(() => {
         const need = overlayNeed(document);
         if (!need) return;
-        if (asked && asked.width === need.width && asked.height === need.height) return;
+        if (asked && sameNeed(asked, need)) return;
         asked = need;
         void growPetWindow(need);
       });

@@ -123,6 +123,11 @@ export class StandinShell implements StandinHost {
     dispatchEvent(this, 'purrbox-started-again', {}, { kind: 'Label', label: main.label });
   }
 
+  /** The desktop could not open a web address the page of `label` asked for, as the shell tells it. */
+  failWebAddress(label: string, url: string, error = 'No application is registered as handling this file'): void {
+    dispatchEvent(this, 'purrbox-open-failed', { url, error }, { kind: 'Label', label });
+  }
+
   /** How many event listeners pages hold now, by window label and event name. */
   listenerCount(label?: string, event?: string): number {
     let n = 0;

@@ -123,7 +123,7 @@ describe('room for a dialog: growPetWindow and restorePetWindow', () => {
     const w = s.shell.window('main');
     return [w.position.x, w.position.y, w.size.width, w.size.height];
   };
-  const dialog = { width: 392, height: 440 };
+  const dialog = { dialog: { width: 392, height: 440 }, band: { width: 0, height: 0 } };
 
   it('grows round the cat inside the work area and goes back to the same size and place', async () => {
     const shell = petStandin();
@@ -133,7 +133,7 @@ describe('room for a dialog: growPetWindow and restorePetWindow', () => {
     await pet.growPetWindow(dialog);
     expect(geometry(shell)).toEqual([888, 360, 392, 440]);
     // The cat is drawn where it stood, at its own size.
-    expect(pet.petCatBox()).toEqual({ left: 216, top: 264, width: 160, height: 160 });
+    expect(pet.petCatBox()).toEqual({ left: 216, top: 264, width: 160, height: 160, noticeTop: 24, dialogInsetTop: 0 });
     // A drag would store the cat's own place, not the grown window's.
     expect(await pet.getPetWindowPosition()).toEqual({ x: 1104, y: 624 });
     await pet.restorePetWindow();
@@ -155,7 +155,7 @@ describe('room for a dialog: growPetWindow and restorePetWindow', () => {
     expect(geometry(shell)).toEqual([384, 160, 392, 440]);
     await pet.applyPetWindowSettings({ ...record, scale: 125 });
     expect(geometry(shell)).toEqual([500, 280, 400, 440]);
-    expect(pet.petCatBox()).toEqual({ left: 0, top: 20, width: 400, height: 400 });
+    expect(pet.petCatBox()).toEqual({ left: 0, top: 20, width: 400, height: 400, noticeTop: 24, dialogInsetTop: 0 });
     await pet.restorePetWindow();
     expect(geometry(shell)).toEqual([500, 300, 400, 400]);
   });

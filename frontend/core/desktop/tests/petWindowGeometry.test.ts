@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { grownPetWindow, petWindowSideWithin } from '../petWindowGeometry';
+import { grownPetRoom, grownPetWindow, petWindowSideWithin } from '../petWindowGeometry';
 
 describe('petWindowSideWithin: the cat window is never larger than its work area', () => {
   const cases: [string, number, { width: number; height: number }, number, number][] = [
@@ -49,5 +49,48 @@ describe('grownPetWindow: room for a dialog round the cat', () => {
     expect(grownPetWindow({ x: 1290, y: 40, width: 160, height: 160 }, dialog, area)).toEqual({
       x: 1280, y: 30, width: 392, height: 440,
     });
+  });
+});
+
+describe('grownPetRoom: notices beside the dialog or the cat, over neither', () => {
+  const screen = { x: 0, y: 0, width: 1280, height: 800 };
+  const band = { width: 408, height: 112 };
+  const overlaps = (a: { top: number; bottom: number }, b: { top: number; bottom: number }) => a.top < b.bottom && b.top < a.bottom;
+  type Case = [string, { x: number; y: number; width: number; height: number }, 'above' | 'below', number];
+  const cases: Case[] = [
+    ['a cat in the bottom-right corner: above it', { x: 944, y: 464, width: 320, height: 320 }, 'above', 352],
+    ['a cat at the top of the screen: below it', { x: 400, y: 0, width: 320, height: 320 }, 'below', 0],
+    ['a cat 100 px from the top: below it, no room above', { x: 400, y: 100, width: 320, height: 320 }, 'below', 100],
+    ['a small cat just low enough: above it', { x: 0, y: 112, width: 160, height: 160 }, 'above', 0],
+  ];
+  it.each(cases)('%s', (_name, home, side, y) => {
+    const { rect, noticeSide } = grownPetRoom(home, null, band, screen);
+    expect(noticeSide).toBe(side);
+    expect(rect.y).toBe(y);
+    expect(rect.height).toBe(home.height + band.height);
+    expect(rect.width).toBe(Math.max(home.width, band.width));
+    // The band, in the window's part beside the cat, does not reach the cat.
+    const cat = { top: home.y, bottom: home.y + home.height };
+    const notices = side === 'above' ? { top: rect.y, bottom: rect.y + band.height } : { top: cat.bottom, bottom: cat.bottom + band.height };
+    expect(overlaps(notices, cat)).toBe(false);
+    expect(rect.x).toBeGreaterThanOrEqual(0);
+    expect(rect.x + rect.width).toBeLessThanOrEqual(1280);
+    expect(rect.y + rect.height).toBeLessThanOrEqual(800);
+  });
+
+  it('a cat as tall as the work area leaves no room on either side: the band goes below, over its feet', () => {
+    const { rect, noticeSide } = grownPetRoom({ x: 100, y: 10, width: 760, height: 760 }, null, band, screen);
+    expect(noticeSide).toBe('below');
+    expect(rect).toEqual({ x: 100, y: 0, width: 760, height: 800 });
+  });
+
+  it('with a dialog the band is added above it, the window grown round the cat as before', () => {
+    const home = { x: 944, y: 464, width: 320, height: 320 };
+    const dialog = { width: 392, height: 440 };
+    const { rect, noticeSide } = grownPetRoom(home, dialog, band, screen);
+    expect(noticeSide).toBe('above');
+    expect(rect).toEqual(grownPetWindow(home, { width: 408, height: 552 }, screen));
+    // Without notices it is the window the dialog alone asks for.
+    expect(grownPetRoom(home, dialog, { width: 0, height: 0 }, screen).rect).toEqual(grownPetWindow(home, dialog, screen));
   });
 });

@@ -31,8 +31,8 @@ const pointerArea = (page: MountedCatPage) => page.root.querySelector('.cursor-g
 function press(page: MountedCatPage, x: number, y: number, pointerId = 1) {
   fireEvent.pointerDown(pointerArea(page), { button: 0, pointerId, screenX: x, screenY: y });
 }
-function moveTo(page: MountedCatPage, x: number, y: number, pointerId = 1) {
-  fireEvent.pointerMove(pointerArea(page), { pointerId, screenX: x, screenY: y });
+function moveTo(page: MountedCatPage, x: number, y: number, pointerId = 1, buttons = 1) {
+  fireEvent.pointerMove(pointerArea(page), { pointerId, buttons, screenX: x, screenY: y });
 }
 function release(page: MountedCatPage, x: number, y: number, pointerId = 1) {
   fireEvent.pointerUp(pointerArea(page), { button: 0, pointerId, screenX: x, screenY: y });
@@ -407,6 +407,34 @@ describe('pointer', () => {
     expect(mounted.shell!.window('main').position).toEqual(stored);
   });
 
+  // The release of a drag lost on its way: the drag ends at the first sign of it, where the
+  // pointer let go, and the next click greets instead of ending a stale drag.
+  it.each([
+    ['a move with no button held at the drop point', (page: MountedCatPage) => moveTo(page, 600, 550, 1, 0)],
+    ['a pointercancel', (page: MountedCatPage) => fireEvent.pointerCancel(pointerArea(page), { pointerId: 1, screenX: 600, screenY: 550 })],
+    ['a lostpointercapture', (page: MountedCatPage) => fireEvent.lostPointerCapture(pointerArea(page), { pointerId: 1, screenX: 600, screenY: 550 })],
+  ])('a drag ends at %s: the window stays where the cat was dropped and the next click greets', async (_name, end) => {
+    mounted = await mountCatPage({ shell: {}, settings: { position: { x: 600, y: 400 } } });
+    const shell = mounted.shell!;
+    press(mounted, 500, 500);
+    await flush();
+    moveTo(mounted, 550, 520);
+    moveTo(mounted, 600, 550);
+    await flush();
+    end(mounted);
+    await flush(200);
+    expect(shell.window('main').position).toEqual({ x: 700, y: 450 });
+    expect(shell.storeFile('pet-settings.json')).toMatchObject({ settings: { position: { x: 700, y: 450 } } });
+    expect(mounted.state()).toBe('idle');
+    // The next press, then its release: a click.
+    press(mounted, 650, 600);
+    await flush();
+    release(mounted, 650, 600);
+    await flush();
+    expect(mounted.state()).toBe('greet');
+    expect(shell.window('main').position).toEqual({ x: 700, y: 450 });
+  });
+
   it('a press that moves less than 6 page pixels greets and stores nothing', async () => {
     mounted = await mountCatPage({ shell: {} });
     press(mounted, 100, 100);
@@ -530,10 +558,12 @@ describe('a notice in a small cat window', () => {
     const w = page.shell!.window('main');
     return [w.position.x, w.position.y, w.size.width, w.size.height];
   };
-  async function mountSmallCat(settings: object = {}) {
+  // This page's notice list (a page loaded before it left its own root in the document).
+  const noticeList = () => [...document.querySelectorAll<HTMLElement>('[data-purrbox-notify-root] > div')].pop()!;
+  async function mountSmallCat(settings: object = {}, home = [1744, 864, 160, 160]) {
     mounted = await mountCatPage({ shell: {}, settings: { scale: 50, ...settings } });
     await flush(100);
-    expect(geometry(mounted)).toEqual([1744, 864, 160, 160]);
+    expect(geometry(mounted)).toEqual(home);
     const { NoticeCenter, showErrorToast } = await import('@/core/toast');
     // The notice's own timers run in a render root of its own: taken away here as its time ends.
     const leave = () => act(async () => NoticeCenter.notices.forEach((n) => NoticeCenter.remove(n.id)));
@@ -544,10 +574,12 @@ describe('a notice in a small cat window', () => {
     const { showErrorToast, leave } = await mountSmallCat();
     await act(async () => showErrorToast('积分不足，请先充值或单次购买'));
     await flush(100);
-    // As wide as the notice and its margins, the cat's own height, inside the work area.
-    expect(geometry(mounted!)).toEqual([1512, 864, 408, 160]);
+    // As wide as the notice and its margins, and taller by the notices' band above the cat (this
+    // page lays the list out 0 px high: 24 px above it, 12 px below), inside the work area.
+    expect(geometry(mounted!)).toEqual([1512, 828, 408, 196]);
     const area = pointerArea(mounted!);
-    expect([area.style.left, area.style.top, area.style.width, area.style.height]).toEqual(['232px', '0px', '160px', '160px']);
+    expect([area.style.left, area.style.top, area.style.width, area.style.height]).toEqual(['232px', '36px', '160px', '160px']);
+    expect(noticeList().style.top).toBe('24px');
     // Covered all over with a ground no eye sees: without a compositor, the window beside the
     // notice is then still the window's, for the pointer too.
     expect(document.body.style.background).toBe('rgba(0, 0, 0, 0.005)');
@@ -556,6 +588,20 @@ describe('a notice in a small cat window', () => {
     expect(geometry(mounted!)).toEqual([1744, 864, 160, 160]);
     expect(area.style.left).toBe('');
     expect(document.body.style.background).toBe('');
+  });
+
+  it('puts the notices below a cat at the top of the screen, where there is no room above it', async () => {
+    const { showErrorToast, leave } = await mountSmallCat({ position: { x: 800, y: 0 } }, [800, 0, 160, 160]);
+    await act(async () => showErrorToast('动图生成中'));
+    await flush(100);
+    expect(geometry(mounted!)).toEqual([676, 0, 408, 196]);
+    const area = pointerArea(mounted!);
+    expect([area.style.left, area.style.top]).toEqual(['124px', '0px']);
+    // 12 px below the cat.
+    expect(noticeList().style.top).toBe('172px');
+    await leave();
+    await flush(100);
+    expect(geometry(mounted!)).toEqual([800, 0, 160, 160]);
   });
 
   it('keeps the cat shown under the pointer while the window is grown, so that nothing lets clicks through', async () => {

@@ -568,3 +568,25 @@ test('the unlock dialog in both languages: the window grows round the cat to hol
     }, { message: () => `back in place (${JSON.stringify(model.window('main'))})` });
   }
 });
+
+test('the notice after a refused unlock is accessible where it stands beside the cat', async (t) => {
+  const { carol } = t.fixtures.users;
+  const { main: page, shell } = await t.shellWindows({
+    viewport: { width: 408, height: 460 },
+    storage: { access_token: t.backend.login(carol.email) },
+    shell: { fixtures: settingsFile({ desktopCatId: t.fixtures.cats.pepper }) },
+  });
+  const model = shell.model;
+  await page.goto(t.url('/'));
+  await page.locator('[data-testid="desktop-cat-page"] img').waitFor();
+  await waitFor(() => requestsTo(t, '/api/v1/credits/me').length > 0 && model.listenerCount('main', 'pet-settings-changed') > 0, { message: 'credits and settings' });
+  await chooseInCatMenu(page, model, 'cute');
+  await page.getByRole('dialog').getByRole('button', { name: '确认支付' }).click();
+  const notice = page.locator('[data-purrbox-notify-root] output');
+  await notice.waitFor();
+  assert.equal(await notice.innerText(), '积分不足，请先充值或单次购买');
+  // Above the cat, which the grown window holds below the notices' band.
+  await waitFor(async () => (await page.locator('[data-testid="desktop-cat-page"] .cursor-grab').evaluate((e) => e.style.top)) !== '', { message: 'the cat placed in the grown window' });
+  await t.assertAccessible(page, { include: '[data-purrbox-notify-root]' });
+  console.log(`     screenshot: ${await t.screenshot(page, 'cat-page-notice-beside-cat')}`);
+});

@@ -164,3 +164,27 @@ test('about: name and version from the shell, the copy button writes two lines, 
   await page.locator(TOAST).filter({ hasText: '出错了，请稍后重试' }).waitFor();
   assert.equal(await page.getByRole('button', { name: '已复制' }).count(), 0);
 }, { timeout: 240000 });
+
+test('download where no browser starts: the window that asked shows the address to copy, accessibly', async (t) => {
+  const { preference: page, shell } = await t.shellWindows();
+  await page.goto(t.url('/preference'));
+  await page.getByTestId('preference-page').waitFor();
+  await waitFor(() => shell.model.listenerCount('preference', 'purrbox-open-failed') > 0, { message: 'listening' });
+  const url = 'https://purrbox.test/download/0.7.0';
+  shell.model.failWebAddress('preference', url);
+  const notice = page.locator(TOAST);
+  await notice.waitFor();
+  assert.equal(await notice.innerText(), `没有能打开此地址的浏览器，请复制后在浏览器中打开：${url}`);
+  assert.equal(await notice.getAttribute('data-notice-type'), 'error');
+  // The address can be selected whole, to copy it.
+  const selected = await notice.evaluate((n) => {
+    const range = document.createRange();
+    range.selectNodeContents(n.querySelector('span:nth-child(2)'));
+    getSelection().removeAllRanges();
+    getSelection().addRange(range);
+    return getSelection().toString();
+  });
+  assert.ok(selected.endsWith(url), selected);
+  await t.assertAccessible(page, { include: '[data-purrbox-notify-root]' });
+  console.log(`     screenshot: ${await t.screenshot(page, 'preference-no-browser-notice')}`);
+});
