@@ -49,19 +49,7 @@ class CatPage : public AppTest {
   // Logged in as the login form does it (the token lives in the page's storage), the cat page
   // loaded again, and its credits fetched.
   void log_in(const std::string& email, const std::string& password) {
-    json token = run("main", R"JS(
-      const form = new FormData();
-      form.append('username', )JS" + json(email).dump() + R"JS();
-      form.append('password', )JS" + json(password).dump() + R"JS();
-      const answer = await fetch()JS" + json(testing::kAppServerOrigin + "/api/v1/login/access-token").dump() +
-                                 R"JS(, { method: 'POST', body: form });
-      return (await answer.json()).access_token;)JS");
-    ASSERT_TRUE(token.is_string()) << token.dump();
-    run("main", "localStorage.setItem('access_token', " + token.dump() +
-                    "); window.__beforeReload = true; setTimeout(() => location.reload(), 0); return true;");
-    ASSERT_TRUE(wait_page("main", "return window.__beforeReload === undefined && document.readyState === 'complete'"))
-        << "the page did not load again";
-    ASSERT_TRUE(app_->wait_pages());
+    ASSERT_NO_FATAL_FAILURE(log_in_main(testing::kAppServerOrigin, email, password));
     ASSERT_TRUE(wait_cat());
     ASSERT_TRUE(wait_page("main", R"JS(
       return location.pathname === '/' && performance.getEntriesByType('resource')

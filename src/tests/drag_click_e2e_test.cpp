@@ -49,15 +49,12 @@ class DragThenClick : public AppTest, public ::testing::WithParamInterface<bool>
     if (GetParam()) {
       ASSERT_TRUE(screen_->start_compositor()) << "xcompmgr did not take the screen";
     }
-    if (const char* d = std::getenv("DISPLAY")) oldDisplay_ = d;
-    ::setenv("DISPLAY", screen_->name().c_str(), 1);
+    screen_->make_current();
     AppTest::SetUp();
   }
   void TearDown() override {
     AppTest::TearDown();
     screen_.reset();
-    if (oldDisplay_.empty()) ::unsetenv("DISPLAY");
-    else ::setenv("DISPLAY", oldDisplay_.c_str(), 1);
   }
   std::string state() {
     return run("main", "return document.querySelector('[data-testid=\"desktop-cat-page\"]').dataset.catState").get<std::string>();
@@ -66,7 +63,6 @@ class DragThenClick : public AppTest, public ::testing::WithParamInterface<bool>
   std::string pointer_log() { return run("main", "return (window.__pointerLog || []).slice(-40).join(' ')").dump(); }
 
   std::unique_ptr<PrivateDisplay> screen_;
-  std::string oldDisplay_;
 };
 
 TEST_P(DragThenClick, EveryClickAfterADragGreetsAndTheCatStaysWhereItWasDropped) {

@@ -230,6 +230,24 @@ class AppTest : public ::testing::Test {
     return app_->wait_true(label, prelude_ + body, timeout);
   }
 
+  // Logs the cat page in as `email` at the server `origin`, as the login form does it (the token
+  // lives in the page's storage), and loads it again; both pages are up afterwards.
+  void log_in_main(const std::string& origin, const std::string& email, const std::string& password) {
+    json token = run("main", R"JS(
+      const form = new FormData();
+      form.append('username', )JS" + json(email).dump() + R"JS();
+      form.append('password', )JS" + json(password).dump() + R"JS();
+      const answer = await fetch()JS" + json(origin + "/api/v1/login/access-token").dump() +
+                                 R"JS(, { method: 'POST', body: form });
+      return (await answer.json()).access_token;)JS");
+    ASSERT_TRUE(token.is_string()) << token.dump();
+    run("main", "localStorage.setItem('access_token', " + token.dump() +
+                    "); window.__beforeReload = true; setTimeout(() => location.reload(), 0); return true;");
+    ASSERT_TRUE(wait_page("main", "return window.__beforeReload === undefined && document.readyState === 'complete'"))
+        << "the page did not load again";
+    ASSERT_TRUE(app_->wait_pages());
+  }
+
   // Logs the preference window in as `email` with a token of the fake back end at `control` (its
   // "/__control" address); the page reads it when it loads again. Both pages are up afterwards.
   void log_in_preference(const std::string& control, const std::string& email) {

@@ -76,9 +76,21 @@ class PrivateDisplay {
   PrivateDisplay(const PrivateDisplay&) = delete;
   PrivateDisplay& operator=(const PrivateDisplay&) = delete;
   ~PrivateDisplay() {
+    if (current_) {
+      if (oldDisplay_.empty()) ::unsetenv("DISPLAY");
+      else ::setenv("DISPLAY", oldDisplay_.c_str(), 1);
+    }
     stop_compositor();
     if (display_) XCloseDisplay(display_);
     for (pid_t* pid : {&wm_, &xvfb_}) end(*pid);
+  }
+
+  // Points this process's DISPLAY here, so that the program it starts and the X clients of the
+  // checks go to this display, until it ends; the caller's display comes back then.
+  void make_current() {
+    if (const char* d = std::getenv("DISPLAY"); d && !current_) oldDisplay_ = d;
+    ::setenv("DISPLAY", name_.c_str(), 1);
+    current_ = true;
   }
 
   // Up, with its window manager and root colour.
@@ -164,6 +176,8 @@ class PrivateDisplay {
   Display* display_ = nullptr;
   pid_t xvfb_ = -1, wm_ = -1, compositor_ = -1;
   bool ok_ = false;
+  bool current_ = false;
+  std::string oldDisplay_;
 };
 
 }  // namespace purrbox::testing

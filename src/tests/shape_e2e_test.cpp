@@ -106,9 +106,7 @@ class ShapedCat : public AppTest {
     if (sh("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "needs xdotool";
     screen_ = std::make_unique<PrivateDisplay>();
     ASSERT_TRUE(screen_->ok()) << "could not start Xvfb + openbox of the test's own";
-    // Everything here, the program and the X clients of the checks, goes to that display.
-    if (const char* d = std::getenv("DISPLAY")) oldDisplay_ = d;
-    ::setenv("DISPLAY", screen_->name().c_str(), 1);
+    screen_->make_current();
     AppTest::SetUp();
     prelude_ = "const shell = window.__PURRBOX_SHELL__;\n";
     x_ = XOpenDisplay(nullptr);
@@ -118,8 +116,6 @@ class ShapedCat : public AppTest {
     AppTest::TearDown();
     if (x_) XCloseDisplay(x_);
     screen_.reset();
-    if (oldDisplay_.empty()) ::unsetenv("DISPLAY");
-    else ::setenv("DISPLAY", oldDisplay_.c_str(), 1);
   }
 
   json shape() {
@@ -235,24 +231,8 @@ class ShapedCat : public AppTest {
       }
       return true;)JS");
   }
-  // Logs the cat page in as `email` (the token lives in the page's storage, read at its next load).
-  void log_in_main(const std::string& email, const std::string& password) {
-    json token = run("main", R"JS(
-      const form = new FormData();
-      form.append('username', )JS" + json(email).dump() + R"JS();
-      form.append('password', )JS" + json(password).dump() + R"JS();
-      const answer = await fetch()JS" + json(testing::kAppServerOrigin + "/api/v1/login/access-token").dump() +
-                                 R"JS(, { method: 'POST', body: form });
-      return (await answer.json()).access_token;)JS");
-    ASSERT_TRUE(token.is_string()) << token.dump();
-    run("main", "localStorage.setItem('access_token', " + token.dump() +
-                    "); window.__beforeReload = true; setTimeout(() => location.reload(), 0); return true;");
-    ASSERT_TRUE(wait_page("main", "return window.__beforeReload === undefined && document.readyState === 'complete'"));
-    ASSERT_TRUE(app_->wait_pages());
-  }
 
   std::unique_ptr<PrivateDisplay> screen_;
-  std::string oldDisplay_;
   Display* x_ = nullptr;
 };
 
@@ -558,7 +538,7 @@ TEST_F(ShapedCat, AClickOnTheMaskBesideTheUnlockDialogClosesIt) {
   testing::FakeBackend backend;
   ASSERT_EQ(backend.error(), "");
   start(R"({"settings": {"desktopCatId": "20000000-0000-4000-8000-000000000002"}})");
-  log_in_main("alice@purrbox.test", "alice-password");
+  log_in_main(testing::kAppServerOrigin, "alice@purrbox.test", "alice-password");
   if (HasFatalFailure()) return;
   Rect r = cat_window(320);
   ASSERT_TRUE(cat_over_root(r)) << shape().dump();
