@@ -39,7 +39,8 @@ describe('an address no browser opened', () => {
     expect(NoticeCenter.notices).toHaveLength(0);
     standin.shell.failWebAddress('preference', url);
     await vi.waitFor(() => expect(NoticeCenter.notices).toHaveLength(1));
-    expect(NoticeCenter.notices[0]).toMatchObject({ type: 'error', duration: 4.5 });
+    // It stays long enough to copy the address from it.
+    expect(NoticeCenter.notices[0]).toMatchObject({ type: 'error', duration: 20 });
     expect(NoticeCenter.notices[0].message).toContain(url);
   });
 });
