@@ -69,22 +69,26 @@ Kinds web_kinds(pid_t pid) {
   return k;
 }
 
-// The script heap after the last full collection, MiB, from JSC_logGC's lines in the program's
-// stderr ("... FullCollection ... => 12345kb ..."), read on from where the last call ended; the
-// last figure when no collection was logged since.
+// The script heaps after their last collection, MiB: JSC_logGC's figure at each collection's end
+// ("[GC<heap>: ... => 6793kb, p=... END]") in the program's stderr, read on from where the last
+// call ended, summed over the heaps (the pages' one and the engine's own small ones); -1 before
+// any was logged.
 double script_heap(const std::string& path) {
-  static const std::regex full(R"(Full.*=>\s*([0-9.]+)\s*kb)");
+  static const std::regex end(R"(GC<(0x[0-9a-f]+)>.*=> ([0-9.]+)kb, p=)");
   static std::streamoff offset = 0;
-  static double last = -1;
+  static std::map<std::string, double> heaps;
   std::ifstream f(path);
   f.seekg(offset);
   std::string line;
   while (std::getline(f, line)) {
     std::smatch m;
-    if (line.find("Full") != std::string::npos && std::regex_search(line, m, full)) last = std::stod(m[1]) / 1024.0;
+    if (line.find("kb, p=") != std::string::npos && std::regex_search(line, m, end)) heaps[m[1]] = std::stod(m[2]) / 1024.0;
     if (f.good()) offset = f.tellg();
   }
-  return last;
+  if (heaps.empty()) return -1;
+  double sum = 0;
+  for (const auto& [heap, mib] : heaps) sum += mib;
+  return sum;
 }
 
 struct Sample {
@@ -92,6 +96,7 @@ struct Sample {
   std::map<std::string, double> anon;  // by process name, and "tree"
   Kinds web;
   double script = -1;
+  int catNodes = 0, settingsNodes = 0;  // elements in each page
 };
 
 // Least-squares slope of y over x, per 1,000 x.
@@ -196,6 +201,9 @@ Sample sample(Program& app, int actions, bool script) {
   }
   if (pid_t web = web_pid(app.pid())) s.web = web_kinds(web);
   if (script) s.script = script_heap(app.dir() + "/stderr.txt");
+  const std::string count = "return document.getElementsByTagName('*').length;";
+  s.catNodes = app.eval("main", count).value("value", 0);
+  s.settingsNodes = app.eval("preference", count).value("value", 0);
   return s;
 }
 
@@ -263,7 +271,8 @@ int main() {
   for (const auto& m : tree_memory(app.pid())) names.push_back(m.name);
   names.push_back("tree");
   for (const auto& n : names) std::printf(" %15s", n.c_str());
-  std::printf("   web: %6s %6s %6s%s  (anonymous MiB)\n", "heap", "maps", "libs", script ? "  script" : "");
+  std::printf("   web: %6s %6s %6s%s  (anonymous MiB)  elements: cat settings\n", "heap", "maps", "libs",
+              script ? "  script" : "");
   std::fflush(stdout);
 
   std::mt19937 rng(seed);
@@ -275,7 +284,7 @@ int main() {
     for (const auto& n : names) std::printf(" %15.1f", s.anon.count(n) ? s.anon.at(n) : 0.0);
     std::printf("        %6.1f %6.1f %6.1f", s.web.heap, s.web.mappings, s.web.libraries);
     if (script) std::printf("  %6.1f", s.script);
-    std::printf("\n");
+    std::printf("  %17d %8d\n", s.catNodes, s.settingsNodes);
     std::fflush(stdout);
   };
   samples.push_back(sample(app, 0, script));
@@ -328,6 +337,17 @@ int main() {
         std::printf("tree after %d actions: %.1f MiB\n", s.actions, s.anon.at("tree"));
         break;
       }
+  // What the engine's memory cache held at the end: the web process once idle, then with the
+  // cache emptied.
+  std::this_thread::sleep_for(20s);
+  const Sample idle = sample(app, done, script);
+  const bool cleared = app.call({{"op", "clear_memory_cache"}}).value("ok", false);
+  std::this_thread::sleep_for(5s);
+  const Sample emptied = sample(app, done, script);
+  if (cleared)
+    std::printf("web process idle 20 s after the last action: %.1f MiB; its memory cache emptied: %.1f MiB (%+.1f)\n",
+                idle.anon.at("WebKitWebProces"), emptied.anon.at("WebKitWebProces"),
+                emptied.anon.at("WebKitWebProces") - idle.anon.at("WebKitWebProces"));
   if (samples.back().actions < 2000) std::printf("(fewer than 2,000 actions: the growth is read from too few readings)\n");
   std::printf("ratio: %.2f\n", std::max(0.0, tree) / 2.0);
   return 0;
