@@ -337,15 +337,16 @@ int main() {
         std::printf("tree after %d actions: %.1f MiB\n", s.actions, s.anon.at("tree"));
         break;
       }
-  // What the engine's memory cache held at the end: the web process once idle, then with the
-  // cache emptied.
-  std::this_thread::sleep_for(20s);
+  // What the engine's memory cache held at the end: the web process once idle (and what the idle
+  // tree costs, the engine's periodic release included), then with the cache emptied.
+  const CpuUse quiet = measure_tree(app.pid(), 45s);
   const Sample idle = sample(app, done, script);
   const bool cleared = app.call({{"op", "clear_memory_cache"}}).value("ok", false);
   std::this_thread::sleep_for(5s);
   const Sample emptied = sample(app, done, script);
+  std::printf("the tree's CPU over the 45 s after the last action: %.2f %% of one core\n", quiet.total);
   if (cleared)
-    std::printf("web process idle 20 s after the last action: %.1f MiB; its memory cache emptied: %.1f MiB (%+.1f)\n",
+    std::printf("web process idle 45 s after the last action: %.1f MiB; its memory cache emptied: %.1f MiB (%+.1f)\n",
                 idle.anon.at("WebKitWebProces"), emptied.anon.at("WebKitWebProces"),
                 emptied.anon.at("WebKitWebProces") - idle.anon.at("WebKitWebProces"));
   if (samples.back().actions < 2000) std::printf("(fewer than 2,000 actions: the growth is read from too few readings)\n");
