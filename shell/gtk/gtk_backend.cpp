@@ -36,8 +36,9 @@ using gtk_common::monitor_record;
 
 namespace {
 
-// The web process that both windows share holds 60 to 75 MB of its own (written, anonymous)
-// memory with the cat alone and 100 to 130 MB once the settings window has shown its sections.
+// The web process that both windows share holds 60 to 65 MB of its own (written, anonymous)
+// memory with the cat alone at start, 80 to 90 MB after a while of its clicks and menus, and 100
+// to 130 MB once the settings window has shown its sections.
 // Past a third of this limit the engine gives back what it can at each of its periodic checks,
 // past three quarters also compiled code and the script heap's garbage.
 constexpr unsigned kWebProcessMemoryLimitMiB = 256;
@@ -131,16 +132,16 @@ class GtkBackend final : public Backend {
         "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
     // The engine releases what it can (its memory cache's unused pictures, font and style caches,
     // the C heap's free pages) only once the web process passes a share of a memory limit, by
-    // default the machine's memory (at most 3 GB): a third of that is far above what two pages need,
-    // so nothing was given back and the process kept every high-water mark. A limit sized for
-    // the cat and the settings window makes it let go of what the sections left behind.
+    // default the machine's memory (at most 3 GB): a third of that is far above what two pages
+    // need, so nothing was given back and the process kept every high-water mark. A limit sized for
+    // the cat and the settings window makes it let go of what they no longer use.
     WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
     webkit_memory_pressure_settings_set_memory_limit(pressure, kWebProcessMemoryLimitMiB);
     // The strict share first: each setter refuses a value on the wrong side of the other's.
     webkit_memory_pressure_settings_set_strict_threshold(pressure, kWebProcessStrictShare);
     webkit_memory_pressure_settings_set_conservative_threshold(pressure, kWebProcessReleaseShare);
-    web_ = WEBKIT_WEB_CONTEXT(
-        g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", dm, "memory-pressure-settings", pressure, nullptr));
+    web_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", dm,
+                                           "memory-pressure-settings", pressure, nullptr));
     webkit_memory_pressure_settings_free(pressure);
     g_object_unref(dm);
     // With the document-viewer model the engine keeps no memory cache, and then every new picture
