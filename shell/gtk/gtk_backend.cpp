@@ -36,15 +36,6 @@ using gtk_common::monitor_record;
 
 namespace {
 
-// The web process that both windows share holds 60 to 65 MB of its own (written, anonymous)
-// memory with the cat alone at start, 80 to 90 MB after a while of its clicks and menus, and 100
-// to 130 MB once the settings window has shown its sections.
-// Past a third of this limit the engine gives back what it can at each of its periodic checks,
-// past three quarters also compiled code and the script heap's garbage.
-constexpr unsigned kWebProcessMemoryLimitMiB = 256;
-constexpr double kWebProcessReleaseShare = 0.33;
-constexpr double kWebProcessStrictShare = 0.75;
-
 // A DRM render node is the sign of a GPU driver; without one, GL is a software rasterizer.
 bool has_gpu_render_node() {
   std::error_code ec;
@@ -130,19 +121,7 @@ class GtkBackend final : public Backend {
     make_private_folder(cache);
     WebKitWebsiteDataManager* dm = webkit_website_data_manager_new(
         "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
-    // The engine releases what it can (its memory cache's unused pictures, font and style caches,
-    // the C heap's free pages) only once the web process passes a share of a memory limit, by
-    // default the machine's memory (at most 3 GB): a third of that is far above what two pages
-    // need, so nothing was given back and the process kept every high-water mark. A limit sized for
-    // the cat and the settings window makes it let go of what they no longer use.
-    WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
-    webkit_memory_pressure_settings_set_memory_limit(pressure, kWebProcessMemoryLimitMiB);
-    // The strict share first: each setter refuses a value on the wrong side of the other's.
-    webkit_memory_pressure_settings_set_strict_threshold(pressure, kWebProcessStrictShare);
-    webkit_memory_pressure_settings_set_conservative_threshold(pressure, kWebProcessReleaseShare);
-    web_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", dm,
-                                           "memory-pressure-settings", pressure, nullptr));
-    webkit_memory_pressure_settings_free(pressure);
+    web_ = webkit_web_context_new_with_website_data_manager(dm);
     g_object_unref(dm);
     // With the document-viewer model the engine keeps no memory cache, and then every new picture
     // element decodes its animation afresh and the old copies are never let go (13 MiB for each
