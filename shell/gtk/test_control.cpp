@@ -207,6 +207,30 @@ void handle_test_request(Backend& backend, const json& req, std::function<void(j
     return answer({{"ok", true}});
   }
   if (auto extra = extra_ops().find(op); extra != extra_ops().end()) return extra->second(req, answer);
+  if (op == "clear_memory_cache") {
+    // What the engine's memory cache holds (resources and their decoded pictures), read by what
+    // emptying it gives back.
+    auto windows = backend_windows(backend);
+    if (windows.empty()) return fail("no window");
+    WebKitWebsiteDataManager* dm =
+        webkit_web_context_get_website_data_manager(webkit_web_view_get_context(windows.front()->view()));
+    auto* done = new std::function<void(json)>(std::move(answer));
+    webkit_website_data_manager_clear(
+        dm, WEBKIT_WEBSITE_DATA_MEMORY_CACHE, 0, nullptr,
+        +[](GObject* src, GAsyncResult* res, gpointer p) {
+          std::unique_ptr<std::function<void(json)>> reply(static_cast<std::function<void(json)>*>(p));
+          GError* err = nullptr;
+          const bool ok = webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(src), res, &err);
+          json r{{"ok", ok}};
+          if (err) {
+            r["error"] = err->message;
+            g_error_free(err);
+          }
+          (*reply)(r);
+        },
+        done);
+    return;
+  }
   GtkShellWindow* w = find(backend, req);
   if (!w) return fail("no window " + req.value("label", std::string()));
   Status s;
