@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 namespace purrbox::testing {
 
@@ -42,30 +43,26 @@ inline double web_process_anon_mib(pid_t app) {
   return kib / 1024;
 }
 
-// Peak resident memory of the program's web processes (MiB, the largest VmHWM): a picture that
-// is decoded whole, however briefly, shows there.
-inline double web_process_peak_mib(pid_t app) {
-  double peak = 0;
+// The largest value of a `/proc/PID/status` field ("VmHWM", "VmRSS") over the program's web
+// processes, in MiB.
+inline double largest_web_process_status_mib(pid_t app, std::string_view field) {
+  const std::string key = std::string(field) + ":";
+  double largest = 0;
   for_each_web_process(app, [&](const std::filesystem::path& proc) {
     std::ifstream status(proc / "status");
     std::string line;
     while (std::getline(status, line))
-      if (line.starts_with("VmHWM:")) peak = std::max(peak, std::stod(line.substr(6)) / 1024);
+      if (line.starts_with(key)) largest = std::max(largest, std::stod(line.substr(key.size())) / 1024);
   });
-  return peak;
+  return largest;
 }
 
+// Peak resident memory of the program's web processes (MiB, the largest VmHWM): a picture that
+// is decoded whole, however briefly, shows there.
+inline double web_process_peak_mib(pid_t app) { return largest_web_process_status_mib(app, "VmHWM"); }
+
 // Resident memory of the program's web process now (MiB, the largest VmRSS).
-inline double web_process_rss_mib(pid_t app) {
-  double rss = 0;
-  for_each_web_process(app, [&](const std::filesystem::path& proc) {
-    std::ifstream status(proc / "status");
-    std::string line;
-    while (std::getline(status, line))
-      if (line.starts_with("VmRSS:")) rss = std::max(rss, std::stod(line.substr(6)) / 1024);
-  });
-  return rss;
-}
+inline double web_process_rss_mib(pid_t app) { return largest_web_process_status_mib(app, "VmRSS"); }
 
 // Starts the web processes' peak (VmHWM) afresh from their resident memory now.
 inline void reset_web_process_peak(pid_t app) {
