@@ -34,7 +34,7 @@ class BackendHost {
   virtual void page_loaded(const std::string& label) = 0;
   virtual void window_event(Window& window, WindowEvent& event) = 0;
   // The answer to a request for `uri` on the local origin.
-  virtual purrbox::shell::AssetResponse serve(const std::string& uri) = 0;
+  virtual AssetResponse serve(const std::string& uri) = 0;
   // The desktop or a test asks the program to end (a signal, the test channel): the same ending
   // as a page's exit, exit handling included.
   virtual void exit_requested(int code) = 0;

@@ -313,7 +313,7 @@ void Shell::window_event(Window& window, WindowEvent& event) {
   }
 }
 
-purrbox::shell::AssetResponse Shell::serve(const std::string& uri) {
+AssetResponse Shell::serve(const std::string& uri) {
   return serve_asset(context_->assets, uri, kLocalOrigin);
 }
 

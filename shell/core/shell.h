@@ -103,7 +103,7 @@ class Shell final : public AppHandle, private BackendHost {
 
   void loop_ready() override;
   void window_event(Window& window, WindowEvent& event) override;
-  purrbox::shell::AssetResponse serve(const std::string& uri) override;
+  AssetResponse serve(const std::string& uri) override;
   void exit_requested(int code) override { exit(code); }
   void display_lost() override;
   void started_again() override;

@@ -258,7 +258,7 @@ class GtkBackend final : public Backend {
   static void on_scheme_request(WebKitURISchemeRequest* req, gpointer self) {
     auto* b = static_cast<GtkBackend*>(self);
     const char* uri = webkit_uri_scheme_request_get_uri(req);
-    purrbox::shell::AssetResponse r;
+    AssetResponse r;
     if (!is_local(uri)) {
       r.status = 404;
       r.contentType = "text/plain";
