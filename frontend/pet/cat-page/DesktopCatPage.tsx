@@ -36,7 +36,6 @@ import { useCatPointer } from './useCatPointer';
 import { useHoverHide } from './useHoverHide';
 import { arrivedCuteUrl, useCuteUnlock } from './useCuteUnlock';
 import { usePetWindowRoom } from './usePetWindowRoom';
-import { NoticeCenter } from '@/core/toast';
 
 // Seldom opened: the dialog's code, and the kit it is made of, load when it first opens rather
 // than before the cat's first frame.
@@ -47,9 +46,6 @@ function subscribeVisibility(onChange: () => void): () => void {
   return () => document.removeEventListener('visibilitychange', onChange);
 }
 const pageVisible = () => document.visibilityState !== 'hidden';
-
-// The grown window's ground: one part in 200 of black, drawn (so the window's own) yet unseen.
-export const grownGround = 'rgba(0, 0, 0, 0.005)';
 
 export function DesktopCatPage() {
   const { settings, updateSettings } = usePetSettings();
@@ -200,29 +196,12 @@ export function DesktopCatPage() {
 
   // While the window is grown for the dialog or a notice, the cat keeps its own size and place.
   const catBox = usePetWindowRoom(unlock.open);
-  // And the page covers the whole window with a ground no eye sees: on a desktop without a
-  // compositor the shell shapes the window to what the page covers, and the window must take
-  // the clicks beside the dialog (its mask) there as it does composited.
-  const grown = catBox !== null;
-  useEffect(() => {
-    if (!grown) return undefined;
-    document.body.style.background = grownGround;
-    return () => {
-      document.body.style.background = '';
-    };
-  }, [grown]);
   const catAreaStyle = catBox
     ? { inset: 'auto', left: catBox.left, top: catBox.top, width: catBox.width, height: catBox.height }
     : undefined;
   const bubbleStyle = catBox
     ? { left: catBox.left + catBox.width / 2, top: catBox.top + catBox.height * 0.08 }
     : undefined;
-  // The notices stand beside the dialog or the cat, never over them.
-  const noticeTop = catBox ? catBox.noticeTop : null;
-  useEffect(() => {
-    NoticeCenter.place(noticeTop);
-  }, [noticeTop]);
-  useEffect(() => () => NoticeCenter.place(null), []);
 
   const [unlockOpened, setUnlockOpened] = useState(false);
   if (unlock.open && !unlockOpened) setUnlockOpened(true);

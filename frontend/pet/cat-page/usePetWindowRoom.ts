@@ -70,9 +70,13 @@ const sameNeed = (a: RoomNeed, b: RoomNeed) =>
 
 const noticesNow = () => NoticeCenter.notices;
 
+// The grown window's ground: one part in 200 of black, drawn (so the window's own) yet unseen.
+export const grownGround = 'rgba(0, 0, 0, 0.005)';
+
 /**
  * Grows the cat window while the dialog is open or a notice shows; gives where the cat is drawn
- * in the grown window (page pixels), or null while the window is the cat's own.
+ * in the grown window (page pixels), or null while the window is the cat's own. While grown, the
+ * notices stand beside the dialog or the cat, and the page covers the window with a ground.
  */
 export function usePetWindowRoom(dialogOpen: boolean): PetCatBox | null {
   const notices = useSyncExternalStore(NoticeCenter.subscribe, noticesNow, noticesNow);
@@ -108,5 +112,26 @@ export function usePetWindowRoom(dialogOpen: boolean): PetCatBox | null {
     };
   }, [wanted]);
 
-  return useSyncExternalStore(subscribePetCatBox, petCatBox, petCatBox);
+  const catBox = useSyncExternalStore(subscribePetCatBox, petCatBox, petCatBox);
+
+  // A ground no eye sees over the whole grown window: on a desktop without a compositor the shell
+  // shapes the window to what the page covers, and the window must take the clicks beside the
+  // dialog (its mask) there as it does composited.
+  const grown = catBox !== null;
+  useEffect(() => {
+    if (!grown) return undefined;
+    document.body.style.background = grownGround;
+    return () => {
+      document.body.style.background = '';
+    };
+  }, [grown]);
+
+  // The notices stand beside the dialog or the cat, never over them.
+  const noticeTop = catBox ? catBox.noticeTop : null;
+  useEffect(() => {
+    NoticeCenter.place(noticeTop);
+  }, [noticeTop]);
+  useEffect(() => () => NoticeCenter.place(null), []);
+
+  return catBox;
 }
