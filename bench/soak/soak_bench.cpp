@@ -2,7 +2,8 @@
 // 51) of the actions a user takes, one about every SOAK_PACE_MS (default 500): clicks on the cat,
 // drags, the cat menu, settings from the tray, and the settings window shown, 2 to 4 of its
 // sections clicked and closed again; logged in to the fake back end's demo world. SOAK_ACTIONS
-// (default 3000) actions; SOAK_WINDOWS=cat or settings keeps only that window's actions. Every
+// (default 3000) actions; SOAK_WINDOWS=cat or settings keeps only that window's actions, SOAK_CAT
+// (a list of click, drag, menu, tray) only those of the cat's. Every
 // SOAK_SAMPLE (default 100) actions it reads each process's anonymous memory (smaps_rollup) and
 // the web process's by kind (its C heap, other anonymous mappings, libraries' written pages;
 // SOAK_SCRIPT_HEAP=1 adds the script engine's heap after its last full collection).
@@ -111,7 +112,8 @@ double slope(const std::vector<std::pair<double, double>>& pts) {
 
 class Soak {
  public:
-  Soak(Program& app, std::mt19937& rng, int pace_ms) : app_(app), rng_(rng), pace_(pace_ms) {}
+  Soak(Program& app, std::mt19937& rng, int pace_ms, std::string kinds)
+      : app_(app), rng_(rng), pace_(pace_ms), kinds_(std::move(kinds)) {}
 
   int roll(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
 
@@ -126,7 +128,10 @@ class Soak {
     json w = cat();
     const int x = w.value("x", 0) + w.value("width", 0) / 2, y = w.value("y", 0) + w.value("height", 0) / 2;
     const std::string at = std::to_string(x) + " " + std::to_string(y);
+    // A kind left out of SOAK_CAT (a list of click, drag, menu, tray) makes a turn without input.
     const int r = roll(100);
+    const char* kind = r < 45 ? "click" : r < 60 ? "drag" : r < 85 ? "menu" : "tray";
+    if (kinds_ != "all" && ("," + kinds_ + ",").find(std::string(",") + kind + ",") == std::string::npos) return;
     if (r < 45) {
       sh("xdotool mousemove " + at + " click 1");
     } else if (r < 60) {
@@ -180,6 +185,7 @@ class Soak {
   Program& app_;
   std::mt19937& rng_;
   int pace_;
+  std::string kinds_;
 };
 
 // The web process of the tree (the largest one, should there be more).
@@ -224,6 +230,7 @@ int main() {
   const unsigned seed = static_cast<unsigned>(env_int("SOAK_SEED", 51));
   const std::string windows = env_str("SOAK_WINDOWS", "all");
   const bool script = env_str("SOAK_SCRIPT_HEAP", "0") == "1";
+  const std::string kinds = env_str("SOAK_CAT", "all");
   if (windows != "all" && windows != "cat" && windows != "settings") {
     std::fprintf(stderr, "SOAK_WINDOWS is all, cat or settings\n");
     return 2;
@@ -264,8 +271,8 @@ int main() {
   }
   std::this_thread::sleep_for(3s);
 
-  std::printf("soak: %d actions (%s), seed %u, one every %d ms, a reading every %d\n", actions, windows.c_str(), seed,
-              pace, every);
+  std::printf("soak: %d actions (%s; the cat's: %s), seed %u, one every %d ms, a reading every %d\n", actions,
+              windows.c_str(), kinds.c_str(), seed, pace, every);
   std::printf("%7s %8s", "actions", "min");
   std::vector<std::string> names;
   for (const auto& m : tree_memory(app.pid())) names.push_back(m.name);
@@ -276,7 +283,7 @@ int main() {
   std::fflush(stdout);
 
   std::mt19937 rng(seed);
-  Soak soak(app, rng, pace);
+  Soak soak(app, rng, pace, kinds);
   std::vector<Sample> samples;
   const auto t0 = std::chrono::steady_clock::now();
   auto print = [&](const Sample& s) {
