@@ -164,6 +164,7 @@ class Soak {
                                   std::to_string(section) + "]; if (b) b.click(); return !!b;");
       pause();
     }
+    if (std::getenv("SOAK_KEEP_SHOWN")) return n + 2;
     app_.call({{"op", "close"}, {"label", "preference"}});
     app_.wait_window("preference", [](const json& w) { return !w.value("mapped", true); }, 10s);
     return n + 2;
@@ -231,6 +232,7 @@ int main() {
   const std::string windows = env_str("SOAK_WINDOWS", "all");
   const bool script = env_str("SOAK_SCRIPT_HEAP", "0") == "1";
   const std::string kinds = env_str("SOAK_CAT", "all");
+  const int hidden = env_int("SOAK_HIDDEN_MS", 0);
   if (windows != "all" && windows != "cat" && windows != "settings") {
     std::fprintf(stderr, "SOAK_WINDOWS is all, cat or settings\n");
     return 2;
@@ -299,12 +301,14 @@ int main() {
   int done = 0, next = every;
   while (done < actions) {
     if (!app.alive()) {
-      std::fprintf(stderr, "the program ended after %d actions\n%s\n", done, app.stderr_text().c_str());
+      std::fprintf(stderr, "the program ended (%s) after %d actions\n%s\n", app.ended().c_str(), done,
+                   app.stderr_text().c_str());
       return 1;
     }
     const bool visit = windows == "settings" || (windows == "all" && soak.roll(100) < 12);
     if (visit) {
       done += soak.settings_visit();
+      if (hidden > 0) std::this_thread::sleep_for(std::chrono::milliseconds(hidden));
     } else {
       soak.cat_action();
       ++done;

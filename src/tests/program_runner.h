@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -98,7 +99,11 @@ class RunningApp {
   bool alive() {
     int status = 0;
     if (exited_) return false;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) exited_ = true;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      exited_ = true;
+      ended_ = WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status))
+                                 : std::string("signal ") + strsignal(WTERMSIG(status));
+    }
     return !exited_;
   }
   std::string stderr_text() const {
@@ -108,6 +113,8 @@ class RunningApp {
     return ss.str();
   }
   const std::string& dir() const { return dir_; }
+  // How the process ended, once alive() has seen it end ("exit code 1", "signal Killed").
+  const std::string& ended() const { return ended_; }
 
   // One request on the control channel; {"ok":false,...} when it cannot be reached. A connection
   // that broke (the program started itself again) is made anew by the next call.
@@ -206,6 +213,7 @@ class RunningApp {
   pid_t pid_ = -1;
   int fd_ = -1;
   bool exited_ = false;
+  std::string ended_;
 };
 
 }  // namespace purrbox::testing
