@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <random>
@@ -159,9 +160,12 @@ class Soak {
     pause();
     const int n = 2 + roll(3);
     for (int i = 0; i < n; ++i) {
-      const int section = roll(7);
-      app_.eval("preference", "const b = document.querySelectorAll('[data-testid=\"preference-sidebar\"] nav button')[" +
-                                  std::to_string(section) + "]; if (b) b.click(); return !!b;");
+      int section = roll(7);
+      // SOAK_SECTIONS (a list of sidebar places, 0 to 6) keeps the visits to those sections.
+      if (const char* only = std::getenv("SOAK_SECTIONS"); only && !std::strchr(only, '0' + section)) section = -1;
+      if (section >= 0)
+        app_.eval("preference", "const b = document.querySelectorAll('[data-testid=\"preference-sidebar\"] nav button')[" +
+                                    std::to_string(section) + "]; if (b) b.click(); return !!b;");
       pause();
     }
     if (std::getenv("SOAK_KEEP_SHOWN")) return n + 2;
@@ -214,9 +218,17 @@ Sample sample(Program& app, int actions, bool script) {
   return s;
 }
 
+// Set by SIGINT or SIGTERM: the run stops at its next action, so the program and the back end it
+// started are ended with it rather than left holding the port.
+volatile sig_atomic_t stopping = 0;
+
 }  // namespace
 
 int main() {
+  struct sigaction stop {};
+  stop.sa_handler = [](int) { stopping = 1; };
+  sigaction(SIGINT, &stop, nullptr);
+  sigaction(SIGTERM, &stop, nullptr);
   if (!have_display()) {
     std::fprintf(stderr, "needs the test display (scripts/with-display.sh, as bench/soak/run.sh runs it)\n");
     return 2;
@@ -300,6 +312,10 @@ int main() {
   print(samples.back());
   int done = 0, next = every;
   while (done < actions) {
+    if (stopping) {
+      std::fprintf(stderr, "stopped after %d actions\n", done);
+      return 130;
+    }
     if (!app.alive()) {
       std::fprintf(stderr, "the program ended (%s) after %d actions\n%s\n", app.ended().c_str(), done,
                    app.stderr_text().c_str());
