@@ -3,7 +3,9 @@
 // drags, the cat menu, settings from the tray, and the settings window shown, 2 to 4 of its
 // sections clicked and closed again; logged in to the fake back end's demo world. SOAK_ACTIONS
 // (default 3000) actions; SOAK_WINDOWS=cat or settings keeps only that window's actions, SOAK_CAT
-// (a list of click, drag, menu, tray) only those of the cat's. Every
+// (a list of click, drag, menu, tray) only those of the cat's, SOAK_SECTIONS (sidebar places 0 to
+// 6) only those sections' clicks; SOAK_HIDDEN_MS keeps the settings window hidden that long after
+// each visit, SOAK_KEEP_SHOWN=1 never closes it. Every
 // SOAK_SAMPLE (default 100) actions it reads each process's anonymous memory (smaps_rollup) and
 // the web process's by kind (its C heap, other anonymous mappings, libraries' written pages;
 // SOAK_SCRIPT_HEAP=1 adds the script engine's heap after its last full collection).
