@@ -5,7 +5,8 @@
 // (default 3000) actions; SOAK_WINDOWS=cat or settings keeps only that window's actions, SOAK_CAT
 // (a list of click, drag, menu, tray) only those of the cat's, SOAK_SECTIONS (sidebar places 0 to
 // 6) only those sections' clicks; SOAK_HIDDEN_MS keeps the settings window hidden that long after
-// each visit, SOAK_KEEP_SHOWN=1 never closes it. Every
+// each visit, SOAK_KEEP_SHOWN=1 never closes it, SOAK_RELOAD=1 loads its page anew after each
+// visit. Every
 // SOAK_SAMPLE (default 100) actions it reads each process's anonymous memory (smaps_rollup) and
 // the web process's by kind (its C heap, other anonymous mappings, libraries' written pages;
 // SOAK_SCRIPT_HEAP=1 adds the script engine's heap after its last full collection).
@@ -173,6 +174,10 @@ class Soak {
     if (std::getenv("SOAK_KEEP_SHOWN")) return n + 2;
     app_.call({{"op", "close"}, {"label", "preference"}});
     app_.wait_window("preference", [](const json& w) { return !w.value("mapped", true); }, 10s);
+    if (std::getenv("SOAK_RELOAD")) {
+      app_.eval("preference", "window.__beforeReload = true; setTimeout(() => location.reload(), 0); return true;");
+      app_.wait_true("preference", "return window.__beforeReload === undefined && document.readyState === 'complete'", 30s);
+    }
     return n + 2;
   }
 
