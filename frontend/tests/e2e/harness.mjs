@@ -236,6 +236,39 @@ function axeSource() {
 }
 
 /** Requests the back end has logged for a path (newest last). */
+/**
+ * Counts the answers from `path` that `page` has read whole. A poll's interval starts when the
+ * page takes an answer, which a loaded machine delays past the request: wait on this before a
+ * paused clock is moved. (The fake clock stands in for the page's `performance`, so the count is
+ * kept here.) Returns a probe: the count, after a turn of the page's own.
+ */
+export function answersTaken(page, path) {
+  let count = 0;
+  page.on('requestfinished', (request) => {
+    if (new URL(request.url()).pathname === path) count += 1;
+  });
+  return async () => {
+    await page.evaluate(() => 0);
+    return count;
+  };
+}
+
+/**
+ * Moves `page`'s paused clock in steps of `step` ms until `probe` holds, `most` ms at the most;
+ * a request a timer sends reaches the back end some real time after its moment.
+ */
+export async function runClockUntil(page, probe, { most, step = 100, message = 'condition' }) {
+  let moved = 0;
+  return waitFor(async () => {
+    if (await probe()) return true;
+    if (moved < most) {
+      await page.clock.runFor(step);
+      moved += step;
+    }
+    return probe();
+  }, { message: () => `${typeof message === 'function' ? message() : message} (clock moved ${moved} ms)` });
+}
+
 export function requestsTo(t, path, method) {
   return t.backend.requestLog.filter((r) => r.path === path && (method === undefined || r.method === method));
 }

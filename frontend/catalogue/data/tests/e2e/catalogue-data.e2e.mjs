@@ -1,6 +1,6 @@
 // The catalogue data in the real preference page: what the backpack and market ask the server
 // for, with whose token, and the task poll that runs only while one of them shows.
-import { test, assert, waitFor } from '../../../../tests/e2e/harness.mjs';
+import { test, assert, waitFor, answersTaken, runClockUntil } from '../../../../tests/e2e/harness.mjs';
 
 const SIDEBAR = '[data-testid="preference-sidebar"]';
 const CATALOGUE = ['listDefaultCats', 'listMyCats', 'listMarketCats', 'listMyTasks', 'getMyCredits'];
@@ -32,6 +32,7 @@ test('logged in: the sections ask with the token; the 2.5 s poll runs in backpac
   const token = t.backend.login(users.alice.email);
   t.backend.seed({ tasks: [{ email: users.alice.email, cat_id: cats.biscuit, kind: 'walk', status: 'running', progress: 50 }] });
   const { preference: page } = await t.shellWindows({ clock: true, storage: { access_token: token } });
+  const tasks = answersTaken(page, '/api/v1/tasks/');
   await page.goto(t.url('/preference'));
   await page.locator(SIDEBAR).waitFor();
   // The profile's credits card asks for the summary itself; the lists and tasks wait.
@@ -46,15 +47,17 @@ test('logged in: the sections ask with the token; the 2.5 s poll runs in backpac
   assert.deepEqual(since(t, 0, 'listMyCats')[0].query, { skip: ['0'], limit: ['8'] });
   assert.deepEqual(since(t, 0, 'listMyTasks')[0].query, { limit: ['20'] });
 
+  // The poll's 2.5 s count from when the page took the last task list (the clock runs on here).
+  const tasksTaken = async (n) => waitFor(async () => (await tasks()) >= n, { message: `task list ${n} taken` });
   let mark = lastSeq(t);
-  await page.clock.runFor(2600);
-  await waitFor(() => since(t, mark, 'listMyTasks').length === 1, { message: 'the poll in the backpack' });
+  await tasksTaken(since(t, 0, 'listMyTasks').length);
+  await runClockUntil(page, () => since(t, mark, 'listMyTasks').length === 1, { most: 3000, message: 'the poll in the backpack' });
 
   await page.getByRole('button', { name: '市场' }).click();
   await waitFor(() => since(t, mark, 'listMarketCats').length === 1, { message: 'the market list' });
+  await tasksTaken(since(t, 0, 'listMyTasks').length);
   mark = lastSeq(t);
-  await page.clock.runFor(2600);
-  await waitFor(() => since(t, mark, 'listMyTasks').length === 1, { message: 'the poll in the market' });
+  await runClockUntil(page, () => since(t, mark, 'listMyTasks').length === 1, { most: 3000, message: 'the poll in the market' });
 
   await page.getByRole('button', { name: '猫咪设置' }).click();
   mark = lastSeq(t);

@@ -1,7 +1,7 @@
 // The built cat page in window "main" of the shell stand-in, against the fake back end: the
 // cute animation's unlock (credit check, order, 402, 409, other errors, polling until it
 // arrives), dragging at two device pixel ratios, hide on hover, and how it looks.
-import { test, assert, waitFor, requestsTo } from '../../../../tests/e2e/harness.mjs';
+import { test, assert, waitFor, requestsTo, answersTaken, runClockUntil } from '../../../../tests/e2e/harness.mjs';
 import { BLANK_PATH } from '../../../../tests/e2e/static-server.mjs';
 
 const TOAST = '[data-purrbox-notify-root] output';
@@ -24,21 +24,6 @@ const watchCat = (page) =>
     }).observe(root, { attributes: true, childList: true, subtree: true, characterData: true });
   });
 
-/**
- * Counts the answers from `path` the page has read whole (the fake clock stands in for the
- * page's `performance`, so the count is kept here).
- */
-function countAnswers(page, path) {
-  let count = 0;
-  page.on('requestfinished', (request) => {
-    if (new URL(request.url()).pathname === path) count += 1;
-  });
-  return async () => {
-    await page.evaluate(() => 0); // a turn of the page's own after the last one
-    return count;
-  };
-}
-
 /** Right click on the cat; the stand-in answers the popup with `item`. */
 async function chooseInCatMenu(page, model, item) {
   model.onPopup = () => item;
@@ -50,7 +35,7 @@ test('unlock with enough credits: one order per confirmation, polls every 3 s, s
   const { pudding } = t.fixtures.cats;
   const { main: page, shell } = await t.shellWindows({ storage: { access_token: t.backend.login(alice.email) }, shell: { fixtures: settingsFile({ desktopCatId: pudding }) }, clock: true });
   const model = shell.model;
-  const answers = countAnswers(page, `/api/v1/cats/${pudding}`);
+  const answers = answersTaken(page, `/api/v1/cats/${pudding}`);
   await page.goto(t.url('/'));
   await page.locator('[data-testid="desktop-cat-page"] img').waitFor();
   await waitFor(() => requestsTo(t, '/api/v1/credits/me').length > 0 && model.listenerCount('main', 'pet-settings-changed') > 0, { message: 'credits and settings' });
@@ -119,14 +104,7 @@ test('unlock with enough credits: one order per confirmation, polls every 3 s, s
     await page.clock.runFor(2900);
     await page.waitForTimeout(200);
     assert.equal(polls(t).length, n - 1, 'not before 3 s');
-    let moved = 2900;
-    await waitFor(async () => {
-      if (polls(t).length < n && moved < 3500) {
-        await page.clock.runFor(100);
-        moved += 100;
-      }
-      return polls(t).length === n;
-    }, { message: () => `poll ${n} (clock moved ${moved} ms)` });
+    await runClockUntil(page, () => polls(t).length === n, { most: 600, message: `poll ${n}` });
     assert.equal(await state(page), 'idle');
   }
   assert.equal(polls(t)[0].path, `/api/v1/cats/${pudding}`);
