@@ -68,9 +68,8 @@ bool one_round(const std::string& picture_origin, int later_seconds, Round& out)
                             ", { method: 'POST', headers: { 'Content-Type': 'application/json' },"
                             " body: JSON.stringify({ email: 'alice@purrbox.test' }) }); return (await answer.json()).access_token;");
   if (!token.is_string()) return failed("no log-in token");
-  run(app, "localStorage.setItem('access_token', " + token.dump() +
-               "); window.__beforeReload = true; setTimeout(() => location.reload(), 0); return true;");
-  if (!wait_true(app, "return window.__beforeReload === undefined && document.readyState === 'complete'") || !app.wait_pages(60s))
+  if (!app.load_again("preference", "localStorage.setItem('access_token', " + token.dump() + ");", 30s) ||
+      !app.wait_pages(60s))
     return failed("the page did not load again after the log-in");
   auto end = std::chrono::steady_clock::now() + 30s;
   while (std::chrono::steady_clock::now() < end) {

@@ -174,10 +174,7 @@ class Soak {
     if (std::getenv("SOAK_KEEP_SHOWN")) return n + 2;
     app_.call({{"op", "close"}, {"label", "preference"}});
     app_.wait_window("preference", [](const json& w) { return !w.value("mapped", true); }, 10s);
-    if (std::getenv("SOAK_RELOAD")) {
-      app_.eval("preference", "window.__beforeReload = true; setTimeout(() => location.reload(), 0); return true;");
-      app_.wait_true("preference", "return window.__beforeReload === undefined && document.readyState === 'complete'", 30s);
-    }
+    if (std::getenv("SOAK_RELOAD")) app_.load_again("preference", "", 30s);
     return n + 2;
   }
 
@@ -281,10 +278,7 @@ int main() {
     return 1;
   }
   for (const char* label : {"preference", "main"})
-    app.eval(label, "localStorage.setItem('access_token', " + token["value"].dump() +
-                        "); window.__beforeReload = true; setTimeout(() => location.reload(), 0); return true;");
-  for (const char* label : {"preference", "main"})
-    app.wait_true(label, "return window.__beforeReload === undefined && document.readyState === 'complete'", 60s);
+    app.load_again(label, "localStorage.setItem('access_token', " + token["value"].dump() + ");");
   if (!app.wait_pages(60s) ||
       !app.wait_true("main", "const img = document.querySelector('img.pet-cat'); return !!img && img.complete && img.naturalWidth > 0", 60s)) {
     std::fprintf(stderr, "the cat was not drawn after the log-in\n%s\n", app.stderr_text().c_str());

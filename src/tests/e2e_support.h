@@ -241,9 +241,7 @@ class AppTest : public ::testing::Test {
                                  R"JS(, { method: 'POST', body: form });
       return (await answer.json()).access_token;)JS");
     ASSERT_TRUE(token.is_string()) << token.dump();
-    run("main", "localStorage.setItem('access_token', " + token.dump() +
-                    "); window.__beforeReload = true; setTimeout(() => location.reload(), 0); return true;");
-    ASSERT_TRUE(wait_page("main", "return window.__beforeReload === undefined && document.readyState === 'complete'"))
+    ASSERT_TRUE(app_->load_again("main", "localStorage.setItem('access_token', " + token.dump() + ");"))
         << "the page did not load again";
     ASSERT_TRUE(app_->wait_pages());
   }
@@ -256,9 +254,7 @@ class AppTest : public ::testing::Test {
                                        json(email).dump() + R"JS( }) });
     return (await answer.json()).access_token;)JS");
     ASSERT_TRUE(token.is_string()) << token.dump();
-    run("preference", "localStorage.setItem('access_token', " + token.dump() +
-                          "); window.__beforeReload = true; setTimeout(() => location.reload(), 0); return true;");
-    ASSERT_TRUE(wait_page("preference", "return window.__beforeReload === undefined && document.readyState === 'complete'"));
+    ASSERT_TRUE(app_->load_again("preference", "localStorage.setItem('access_token', " + token.dump() + ");"));
     ASSERT_TRUE(app_->wait_pages());
   }
 

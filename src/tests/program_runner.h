@@ -149,6 +149,17 @@ class RunningApp {
     }
     return false;
   }
+  // Loads a window's page again, after `before` (a script, say one that stores a log-in token),
+  // and waits until the new document has loaded.
+  bool load_again(const std::string& label, const std::string& before = "",
+                  std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
+    json asked = eval(label, before + "\nwindow.__beforeReload = true; setTimeout(() => location.reload(), 0); return true;");
+    if (!asked.value("ok", false)) {
+      std::fprintf(stderr, "loading %s again failed: %s\n", label.c_str(), asked.dump().c_str());
+      return false;
+    }
+    return wait_true(label, "return window.__beforeReload === undefined && document.readyState === 'complete'", timeout);
+  }
   // Waits until both pages have their bridge.
   bool wait_pages(std::chrono::milliseconds timeout = 20s) {
     auto end = std::chrono::steady_clock::now() + timeout;
