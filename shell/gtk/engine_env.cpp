@@ -3,6 +3,7 @@
 #include <glib.h>
 #include <malloc.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,12 @@ namespace {
 std::vector<std::string>& ours() {
   static std::vector<std::string> names;
   return names;
+}
+
+// LD_PRELOAD as the user gave it, before the engine's profiler was added to it.
+std::optional<std::string>& userPreload() {
+  static std::optional<std::string> value;
+  return value;
 }
 
 void set_unless_given(const char* name, const char* value) {
@@ -46,14 +53,27 @@ void tune_engine_environment(bool cpu_painting) {
   // the shell, already started, is told directly.
   set_unless_given("MALLOC_ARENA_MAX", "2");
   if (g_strcmp0(g_getenv("MALLOC_ARENA_MAX"), "2") == 0) mallopt(M_ARENA_MAX, 2);
+  // A heap profiler for the engine's processes alone (PURRBOX_ENGINE_PRELOAD=<its library>):
+  // preloaded into the shell, a profiler takes LD_PRELOAD out of the environment before the
+  // web process starts, and the shell's own heap is not what is being looked for.
+  if (const char* preload = g_getenv("PURRBOX_ENGINE_PRELOAD"); preload && *preload) {
+    const char* given = g_getenv("LD_PRELOAD");
+    userPreload() = given && *given ? std::optional<std::string>(given) : std::nullopt;
+    const std::string value = userPreload() ? *userPreload() + ":" + preload : std::string(preload);
+    g_setenv("LD_PRELOAD", value.c_str(), TRUE);
+  }
 }
 
 GAppLaunchContext* launch_context_for_desktop() {
   GAppLaunchContext* ctx = g_app_launch_context_new();
   for (const auto& name : ours()) g_app_launch_context_unsetenv(ctx, name.c_str());
   // The test harness's switches are ours too.
-  for (const char* name : {"PURRBOX_TEST_CONTROL", "PURRBOX_AUTOMATION", "PURRBOX_CONSOLE"})
+  for (const char* name : {"PURRBOX_TEST_CONTROL", "PURRBOX_AUTOMATION", "PURRBOX_CONSOLE", "PURRBOX_ENGINE_PRELOAD"})
     g_app_launch_context_unsetenv(ctx, name);
+  if (g_getenv("PURRBOX_ENGINE_PRELOAD")) {
+    if (userPreload()) g_app_launch_context_setenv(ctx, "LD_PRELOAD", userPreload()->c_str());
+    else g_app_launch_context_unsetenv(ctx, "LD_PRELOAD");
+  }
   return ctx;
 }
 

@@ -42,5 +42,30 @@ TEST(EngineEnvironment, SetUnlessGivenAndKeptFromLaunchedPrograms) {
   g_object_unref(ctx);
 }
 
+// The profiler reaches the engine's processes (they inherit the shell's environment) and not the
+// programs the desktop starts for us, which get the user's own preload back.
+TEST(EngineEnvironment, AProfilerForTheEngineAlone) {
+  struct Case {
+    const char* given;
+    const char* engine;
+    const char* launched;
+  };
+  for (const Case& c : {Case{nullptr, "/p/libprofile.so", "(unset)"},
+                        Case{"/u/libmine.so", "/u/libmine.so:/p/libprofile.so", "/u/libmine.so"}}) {
+    SCOPED_TRACE(c.given ? c.given : "no preload of the user's");
+    if (c.given) g_setenv("LD_PRELOAD", c.given, TRUE);
+    else g_unsetenv("LD_PRELOAD");
+    g_setenv("PURRBOX_ENGINE_PRELOAD", "/p/libprofile.so", TRUE);
+    tune_engine_environment(false);
+    EXPECT_STREQ(g_getenv("LD_PRELOAD"), c.engine);
+    GAppLaunchContext* ctx = launch_context_for_desktop();
+    EXPECT_EQ(launched_value(ctx, "LD_PRELOAD"), c.launched);
+    EXPECT_EQ(launched_value(ctx, "PURRBOX_ENGINE_PRELOAD"), "(unset)");
+    g_object_unref(ctx);
+  }
+  g_unsetenv("LD_PRELOAD");
+  g_unsetenv("PURRBOX_ENGINE_PRELOAD");
+}
+
 }  // namespace
 }  // namespace purrbox::shell
