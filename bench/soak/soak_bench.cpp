@@ -359,7 +359,7 @@ int main() {
   kind("libraries", [](const Sample& s) { return s.web.libraries; });
   if (script) kind("script heap", [](const Sample& s) { return s.script; });
   // The tree at the round counts, to see whether a rest levels off.
-  for (int mark : {1000, 3000, 6000, 10000})
+  for (int mark : {1000, 3000, 6000, 9000, 12000})
     for (const auto& s : samples)
       if (s.actions >= mark && s.actions < mark + every) {
         std::printf("tree after %d actions: %.1f MiB\n", s.actions, s.anon.at("tree"));
