@@ -16,7 +16,8 @@ std::vector<std::string>& ours() {
   return names;
 }
 
-// LD_PRELOAD as the user gave it, before the engine's profiler was added to it.
+// Set once the engine's processes were given a profiler: LD_PRELOAD as the user gave it (empty:
+// none), what the desktop's programs get back.
 std::optional<std::string>& userPreload() {
   static std::optional<std::string> value;
   return value;
@@ -58,8 +59,8 @@ void tune_engine_environment(bool cpu_painting) {
   // web process starts, and the shell's own heap is not what is being looked for.
   if (const char* preload = g_getenv("PURRBOX_ENGINE_PRELOAD"); preload && *preload) {
     const char* given = g_getenv("LD_PRELOAD");
-    userPreload() = given && *given ? std::optional<std::string>(given) : std::nullopt;
-    const std::string value = userPreload() ? *userPreload() + ":" + preload : std::string(preload);
+    userPreload() = given ? given : "";
+    const std::string value = userPreload()->empty() ? std::string(preload) : *userPreload() + ":" + preload;
     g_setenv("LD_PRELOAD", value.c_str(), TRUE);
   }
 }
@@ -70,9 +71,9 @@ GAppLaunchContext* launch_context_for_desktop() {
   // The test harness's switches are ours too.
   for (const char* name : {"PURRBOX_TEST_CONTROL", "PURRBOX_AUTOMATION", "PURRBOX_CONSOLE", "PURRBOX_ENGINE_PRELOAD"})
     g_app_launch_context_unsetenv(ctx, name);
-  if (g_getenv("PURRBOX_ENGINE_PRELOAD")) {
-    if (userPreload()) g_app_launch_context_setenv(ctx, "LD_PRELOAD", userPreload()->c_str());
-    else g_app_launch_context_unsetenv(ctx, "LD_PRELOAD");
+  if (userPreload()) {
+    if (userPreload()->empty()) g_app_launch_context_unsetenv(ctx, "LD_PRELOAD");
+    else g_app_launch_context_setenv(ctx, "LD_PRELOAD", userPreload()->c_str());
   }
   return ctx;
 }

@@ -235,7 +235,6 @@ function axeSource() {
   return axeScript;
 }
 
-/** Requests the back end has logged for a path (newest last). */
 /**
  * Counts the answers from `path` that `page` has read whole. A poll's interval starts when the
  * page takes an answer, which a loaded machine delays past the request: wait on this before a
@@ -269,6 +268,7 @@ export async function runClockUntil(page, probe, { most, step = 100, message = '
   }, { message: () => `${typeof message === 'function' ? message() : message} (clock moved ${moved} ms)` });
 }
 
+/** Requests the back end has logged for a path (newest last). */
 export function requestsTo(t, path, method) {
   return t.backend.requestLog.filter((r) => r.path === path && (method === undefined || r.method === method));
 }
